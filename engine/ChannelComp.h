@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/CompModel.h"
+#include "engine/DetectorParts.h"
+
+namespace quendle
+{
+/** Feed-forward peak compressor, 3:1, with a slow or fast attack. */
+class ChannelComp final : public CompModel
+{
+public:
+    ~ChannelComp() override {}
+
+    void prepare (double newSampleRate) override;
+    void reset() override;
+    void setDriveNorm (float drive) override;
+    void setScHpfHz (float hz) override;
+    void processComp (const float* inL, const float* inR, float* outL, float* outR,
+                      int numSamples, bool stereo) override;
+    float getMeterGrDb() const override { return meterGrDb; }
+
+    /** Attack 1 ms when on, 30 ms when off. */
+    void setFast (bool on) noexcept;
+
+    double sampleRate = 44100.0;
+    float driveGain = 1.0f;
+    LevelDetector detectorL, detectorR;
+    GrBallistics ballistics;
+    ScHpf scHpf;
+    float meterGrDb = 0.0f;
+};
+} // namespace quendle

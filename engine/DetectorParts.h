@@ -1,0 +1,106 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace quendle
+{
+/** 1 - exp(-1 / (rate * t * 0.001)) for a time t in ms, at least 0.001 ms. */
+float timeCoefficient (float timeMs, double sampleRate) noexcept;
+
+/** 1 - exp(-2 pi hz / rate): one-pole low/high-pass coefficient. */
+float onePoleCoefficient (float hz, double sampleRate) noexcept;
+
+/** Soft-knee static curve shared by all models: target gain reduction in dB. */
+float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept;
+
+/** Drive knob 0..10 to a linear gain of -6..+18 dB. */
+float driveGainForNorm (float drive) noexcept;
+
+struct LevelDetector
+{
+    double sampleRate = 44100.0;
+    int mode = 0; // 0 peak, 1 RMS
+    float windowMs = 15.0f;
+    float coef = 0.0f;
+    float meanSquare = 0.0f;
+
+    void prepare (double newSampleRate) noexcept;
+
+    float process (float v) noexcept
+    {
+        if (mode == 1)
+        {
+            meanSquare += (v * v - meanSquare) * coef;
+            return std::sqrt (std::max (meanSquare, 0.0f));
+        }
+        return std::abs (v);
+    }
+};
+
+struct GrBallistics
+{
+    double sampleRate = 44100.0;
+    float attackMs = 1.0f;
+    float releaseMs = 200.0f;
+    float releaseAMs = 40.0f;
+    float releaseBMs = 400.0f;
+    float coefs[4] {};
+    bool dualRelease = false;
+    bool rateLimit = false;
+    float maxReleaseStepDb = 1.0f;
+    float grState = 0.0f;
+    float grStateA = 0.0f;
+    float grStateB = 0.0f;
+
+    void updateCoefs() noexcept;
+    void clear() noexcept { grState = grStateA = grStateB = 0.0f; }
+
+    float process (float target) noexcept
+    {
+        if (dualRelease)
+        {
+            grStateA += (target - grStateA) * (target > grStateA ? coefs[0] : coefs[2]);
+            grStateB += (target - grStateB) * (target > grStateB ? coefs[0] : coefs[3]);
+            return (grStateA + grStateB) * 0.5f;
+        }
+
+        const float prev = grState;
+        float next = prev + (target - prev) * (target > prev ? coefs[0] : coefs[1]);
+        if (rateLimit && next < prev)
+            next = std::max (prev - maxReleaseStepDb, next);
+        grState = next;
+        return next;
+    }
+};
+
+/** Two cascaded one-pole high-passes per channel in front of the detector. */
+struct ScHpf
+{
+    double sampleRate = 44100.0;
+    float hz = 80.0f;
+    bool enabled = true;
+    float coefL1 = 1.0f, stateL1 = 0.0f, coefL2 = 1.0f, stateL2 = 0.0f;
+    float coefR1 = 1.0f, stateR1 = 0.0f, coefR2 = 1.0f, stateR2 = 0.0f;
+
+    void setHz (float newHz) noexcept;
+    void prepare (double newSampleRate) noexcept;
+    void clear() noexcept { stateL1 = stateL2 = stateR1 = stateR2 = 0.0f; }
+
+    float processLeft (float d) noexcept { return run (d, coefL1, stateL1, coefL2, stateL2); }
+    float processRight (float d) noexcept { return run (d, coefR1, stateR1, coefR2, stateR2); }
+
+private:
+    void updateCoefs() noexcept;
+
+    // The states follow the signal even while disabled, so enabling later starts from a settled filter.
+    float run (float d, float c1, float& s1, float c2, float& s2) const noexcept
+    {
+        s1 = s1 + (d - s1) * c1;
+        const float h1 = d - s1;
+        s2 = s2 + (h1 - s2) * c2;
+        const float h2 = h1 - s2;
+        return enabled ? h2 : d;
+    }
+};
+} // namespace quendle

@@ -1,0 +1,18 @@
+#include "engine/Oversampler2x.h"
+
+namespace quendle
+{
+void Oversampler2x::prepare (int maxBlock)
+{
+    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
+        1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+    oversampling->initProcessing (static_cast<size_t> (std::max (1, maxBlock)));
+    latency = juce::roundToInt (oversampling->getLatencyInSamples());
+}
+
+void Oversampler2x::reset() noexcept
+{
+    if (oversampling != nullptr)
+        oversampling->reset();
+}
+} // namespace quendle

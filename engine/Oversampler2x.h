@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+
+namespace quendle
+{
+/** One channel, one 2x stage of half-band equiripple FIR filters at maximum quality. */
+class Oversampler2x
+{
+public:
+    /** Replaces the oversampler by a new one for blocks of up to maxBlock samples (allocates). */
+    void prepare (int maxBlock);
+    void reset() noexcept;
+
+    /** Upsamples data, maps every oversampled sample through fn, and downsamples back in place. */
+    template <typename Fn>
+    void processInPlace (float* data, int numSamples, Fn&& fn) noexcept
+    {
+        if (numSamples <= 0 || oversampling == nullptr)
+            return;
+
+        float* channels[] = { data };
+        juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
+        auto up = oversampling->processSamplesUp (block);
+        float* upData = up.getChannelPointer (0);
+        const auto upLength = up.getNumSamples();
+        for (size_t i = 0; i < upLength; ++i)
+            upData[i] = fn (upData[i]);
+        oversampling->processSamplesDown (block);
+    }
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    int latency = 0; // base-rate samples, rounded
+};
+} // namespace quendle

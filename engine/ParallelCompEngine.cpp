@@ -1,0 +1,302 @@
+#include "engine/ParallelCompEngine.h"
+
+#include "engine/Decibels.h"
+
+#include <cmath>
+
+namespace quendle
+{
+const float kMakeupLut[4][11] = {
+    { 3.33f, 0.95f, -1.15f, -2.03f, -2.78f, -3.50f, -4.17f, -4.83f, -5.45f, -6.06f, -6.65f }, // VCA
+    { 3.71f, 2.50f, 1.52f, 0.68f, -0.09f, -0.80f, -1.47f, -2.10f, -2.71f, -3.28f, -3.83f },   // MU
+    { 2.25f, 1.42f, 0.73f, 0.08f, -0.56f, -1.20f, -1.82f, -2.44f, -3.04f, -3.64f, -4.22f },   // FET
+    { 4.89f, 3.11f, 1.52f, 0.15f, -1.06f, -2.18f, -3.23f, -4.22f, -5.17f, -6.08f, -6.95f },   // CHNL
+};
+
+namespace
+{
+constexpr double kRampSeconds = 0.01;
+
+// The chunk view refers to the caller's channels; below this count the framework keeps the pointer
+// table inside the buffer object instead of allocating it. Only the first two channels are processed.
+constexpr int kMaxViewChannels = 16;
+
+bool isFinite (float x) noexcept { return std::isfinite (x); }
+
+void zeroNonFinite (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! isFinite (data[i]))
+                data[i] = 0.0f;
+    }
+}
+
+bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! isFinite (data[i]))
+                return true;
+    }
+    return false;
+}
+
+float peakToDb (float peak) noexcept { return 20.0f * std::log10 (peak + 1e-9f); }
+} // namespace
+
+ParallelCompEngine::ParallelCompEngine()
+    : models { &vca, &mu, &fet, &chnl }
+{
+}
+
+template <typename Fn>
+void ParallelCompEngine::forEachSmoother (Fn&& fn)
+{
+    for (auto* s : { &inGain, &outGain, &engage, &dryLevel, &drySoloGate, &dryMuteGate })
+        fn (*s);
+    for (auto* group : { &level, &soloGate, &makeup, &muteGate })
+        for (auto& s : *group)
+            fn (s);
+}
+
+void ParallelCompEngine::prepare (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    maxBlock = std::max (samplesPerBlock, 1);
+
+    for (int b = 0; b < 4; ++b)
+    {
+        models[(size_t) b]->prepare (sampleRate);
+        auto& stage = colorStages[(size_t) b];
+        stage.setParams (defaultColorParams (b));
+        stage.prepare (sampleRate, maxBlock);
+        stage.hq = hq;
+    }
+
+    const int latency = colorStages[0].osL.latency;
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
+    for (auto* line : { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR })
+    {
+        *line = Delay (std::max (latency, 0) + 4);
+        line->prepare (spec);
+        line->setDelay (hq ? static_cast<float> (latency) : 0.0f);
+    }
+
+    for (auto* v : { &rawL, &rawR, &trimL, &trimR, &dryL, &dryR, &rawDelayedL, &rawDelayedR })
+        v->assign ((size_t) maxBlock, 0.0f);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        branchL[b].assign ((size_t) maxBlock, 0.0f);
+        branchR[b].assign ((size_t) maxBlock, 0.0f);
+    }
+
+    forEachSmoother ([this] (Smoother& s) { s.reset (sampleRate, kRampSeconds); });
+    prepared = true;
+    clearSignalState();
+    inLevelDb = outLevelDb = -100.0f;
+}
+
+void ParallelCompEngine::clearSignalState() noexcept
+{
+    for (auto* model : models)
+        model->reset();
+    for (auto& stage : colorStages)
+        stage.reset();
+    for (auto* line : { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR })
+        line->reset();
+}
+
+void ParallelCompEngine::reset() noexcept
+{
+    clearSignalState();
+    inLevelDb = outLevelDb = -100.0f;
+}
+
+void ParallelCompEngine::setScHpfHz (float hz) noexcept
+{
+    for (auto* model : models)
+        model->setScHpfHz (hz);
+}
+
+void ParallelCompEngine::setHq (bool on) noexcept
+{
+    hq = on;
+    for (auto& stage : colorStages)
+        stage.hq = on;
+    applyDelay();
+}
+
+void ParallelCompEngine::applyDelay() noexcept
+{
+    const float delay = hq ? static_cast<float> (colorStages[0].osL.latency) : 0.0f;
+    for (auto* line : { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR })
+        line->setDelay (delay);
+}
+
+void ParallelCompEngine::setBranchLevelDb (int branch, float levelDb) noexcept
+{
+    // The bottom of the fader range counts as off; a NaN level too.
+    const float gain = levelDb > -59.5f ? dbToGain (levelDb) : 0.0f;
+    (branch < 0 ? dryLevel : level[(size_t) branch]).setTargetValue (gain);
+}
+
+void ParallelCompEngine::setBranchDrive (int branch, float drive) noexcept
+{
+    models[(size_t) branch]->setDriveNorm (drive);
+    makeup[(size_t) branch].setTargetValue (makeupGainForDrive (branch, drive));
+}
+
+float ParallelCompEngine::makeupGainForDrive (int branch, float drive) const noexcept
+{
+    // jlimit would pass a NaN through; this maps it to drive 0 and keeps the index in the table.
+    const float x = drive > 0.0f ? std::min (drive, 10.0f) : 0.0f;
+    const int i = static_cast<int> (std::floor (x));
+    const int j = std::min (i, 9) + 1;
+    const auto& row = kMakeupLut[branch];
+    const float v = row[i] + (row[j] - row[i]) * (x - static_cast<float> (i));
+    return dbToGain (v);
+}
+
+void ParallelCompEngine::setBranchSolo (int branch, bool on) noexcept
+{
+    solo[(size_t) branch] = on;
+    updateSoloTargets();
+}
+
+void ParallelCompEngine::updateSoloTargets() noexcept
+{
+    const bool anySolo = std::find (solo.begin(), solo.end(), true) != solo.end();
+    drySoloGate.setTargetValue (anySolo ? 0.0f : 1.0f);
+    for (size_t b = 0; b < 4; ++b)
+        soloGate[b].setTargetValue (! anySolo || solo[b] ? 1.0f : 0.0f);
+}
+
+void ParallelCompEngine::setBranchMute (int branch, bool on) noexcept
+{
+    (branch < 0 ? dryMuteGate : muteGate[(size_t) branch]).setTargetValue (on ? 0.0f : 1.0f);
+}
+
+void ParallelCompEngine::snapParameters() noexcept
+{
+    forEachSmoother ([] (Smoother& s) { s.snap(); });
+}
+
+void ParallelCompEngine::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels > 0 && numSamples > 0)
+        zeroNonFinite (buffer, numSamples);
+
+    inPeak = outPeak = 0.0f;
+
+    // Before the first prepare there is nowhere to process into: the block passes unchanged.
+    const bool canProcess = rawL.size() >= (size_t) maxBlock && numChannels > 0;
+    const int viewChannels = std::min (numChannels, kMaxViewChannels);
+    float* channels[kMaxViewChannels] {};
+
+    for (int start = 0; canProcess && start < numSamples;)
+    {
+        const int chunk = std::min (numSamples - start, maxBlock);
+        for (int ch = 0; ch < viewChannels; ++ch)
+            channels[ch] = buffer.getWritePointer (ch) + start;
+        juce::AudioBuffer<float> view (channels, viewChannels, chunk);
+        processChunk (view, chunk);
+        start += chunk;
+    }
+
+    if (numSamples > 0 && containsNonFinite (buffer, numSamples))
+    {
+        clearSignalState();
+        if (! buffer.hasBeenCleared())
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), numSamples);
+        inPeak = outPeak = 0.0f;
+    }
+
+    inLevelDb = peakToDb (inPeak);
+    outLevelDb = peakToDb (outPeak);
+}
+
+void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) noexcept
+{
+    const bool stereo = chunk.getNumChannels() >= 2;
+    const float* left = chunk.getReadPointer (0);
+    const float* right = chunk.getReadPointer (stereo ? 1 : 0);
+
+    float chunkInPeak = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        rawL[(size_t) i] = left[i];
+        rawR[(size_t) i] = right[i];
+        const float g = inGain.getNextValue();
+        trimL[(size_t) i] = rawL[(size_t) i] * g;
+        trimR[(size_t) i] = rawR[(size_t) i] * g;
+        chunkInPeak = std::max (chunkInPeak, std::max (std::abs (trimL[(size_t) i]), std::abs (trimR[(size_t) i])));
+    }
+    inPeak = std::max (inPeak, chunkInPeak);
+
+    runDelay (dryDelayL, trimL.data(), dryL.data(), n);
+    runDelay (dryDelayR, trimR.data(), dryR.data(), n);
+    runDelay (rawDelayL, rawL.data(), rawDelayedL.data(), n);
+    runDelay (rawDelayR, rawR.data(), rawDelayedR.data(), n);
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        models[b]->processComp (trimL.data(), trimR.data(), branchL[b].data(), branchR[b].data(), n, stereo);
+        colorStages[b].processBlock (branchL[b].data(), branchR[b].data(), n, stereo);
+    }
+
+    mix (chunk, n, stereo);
+}
+
+void ParallelCompEngine::runDelay (Delay& line, const float* in, float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        line.pushSample (0, in[i]);
+        out[i] = line.popSample (0);
+    }
+}
+
+void ParallelCompEngine::mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept
+{
+    float* outL = chunk.getWritePointer (0);
+    float* outR = stereo ? chunk.getWritePointer (1) : nullptr;
+    float chunkOutPeak = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto s = (size_t) i;
+        const float d = dryLevel.getNextValue() * drySoloGate.getNextValue() * dryMuteGate.getNextValue();
+        float sumL = dryL[s] * d;
+        float sumR = dryR[s] * d;
+
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const float lv = level[b].getNextValue();
+            const float sg = soloGate[b].getNextValue();
+            const float mg = muteGate[b].getNextValue();
+            const float mk = makeup[b].getNextValue();
+            const float g = ((lv * sg) * mg) * mk;
+            sumL += branchL[b][s] * g;
+            sumR += branchR[b][s] * g;
+        }
+
+        const float o = outGain.getNextValue();
+        const float e = engage.getNextValue();
+        outL[i] = (sumL * o) * e + rawDelayedL[s] * (1.0f - e);
+        chunkOutPeak = std::max (chunkOutPeak, std::abs (outL[i]));
+        if (stereo)
+        {
+            outR[i] = (sumR * o) * e + rawDelayedR[s] * (1.0f - e);
+            chunkOutPeak = std::max (chunkOutPeak, std::abs (outR[i]));
+        }
+    }
+    outPeak = std::max (outPeak, chunkOutPeak);
+}
+} // namespace quendle

@@ -1,0 +1,39 @@
+#include "engine/VcaComp.h"
+
+#include "engine/CompressorLoop.h"
+
+namespace quendle
+{
+void VcaComp::prepare (double newSampleRate)
+{
+    prepareCommon (*this, newSampleRate);
+    for (auto* d : { &detectorL, &detectorR })
+    {
+        d->mode = 1;
+        d->windowMs = 15.0f;
+        d->prepare (newSampleRate);
+    }
+    ballistics.attackMs = 1.0f;
+    ballistics.releaseMs = 80.0f;
+    ballistics.updateCoefs();
+    ballistics.rateLimit = true;
+    ballistics.maxReleaseStepDb = 120.0f / static_cast<float> (newSampleRate);
+    reset();
+}
+
+void VcaComp::reset() { resetCommon (*this); }
+
+void VcaComp::setDriveNorm (float drive) { driveGain = driveGainForNorm (drive); }
+
+void VcaComp::setScHpfHz (float hz) { scHpf.setHz (hz); }
+
+void VcaComp::setEase (bool on) noexcept { kneeDb = on ? 12.0f : 1.0f; }
+
+void VcaComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
+                           int numSamples, bool stereo)
+{
+    const float knee = kneeDb;
+    runCompressor<false> (*this, inL, inR, outL, outR, numSamples, stereo,
+                          [knee] (float levelDb) { return computeTargetGr (levelDb, 0.75f, knee); });
+}
+} // namespace quendle

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/ParallelCompEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The object the host talks to: buses, the 27 parameters, the engine, latency, meters and state. */
+class QuendleAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+{
+public:
+    QuendleAudioProcessor();
+    ~QuendleAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameters();
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    /** Published once per block by the audio thread; the editor's meters poll them. */
+    std::array<std::atomic<float>, 4> grDb;
+    std::atomic<float> inLevelDb;
+    std::atomic<float> outLevelDb;
+
+private:
+    void handleAsyncUpdate() override;
+    void reportLatencyFromState();
+    void pushParams();
+    bool switchOn (const char* id) const;
+
+    quendle::ParallelCompEngine engine;
+    std::atomic<bool> paramsDirty;
+    bool lastHq;
+
+    friend struct QuendleProcessorProbe; // tests look at the engine settings pushParams produced
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuendleAudioProcessor)
+};
