@@ -1,0 +1,367 @@
+#include "engine/Decibels.h"
+#include "processor/ParameterIds.h"
+#include "support/ProcessorProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using quendle::testing::runBlock;
+using quendle::testing::setParam;
+namespace ids = quendle::ids;
+
+juce::AudioBuffer<float> sineBlock (int channels, int samples, float amplitude, float cyclesPerSample = 0.01f)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, amplitude * std::sin (juce::MathConstants<float>::twoPi * cyclesPerSample * (float) i + (float) ch));
+    return buffer;
+}
+
+struct ProcessorFixture : ::testing::Test
+{
+    QuendleAudioProcessor processor;
+    quendle::ParallelCompEngine& engine = QuendleProcessorProbe::engine (processor);
+
+    void prepare (double rate = 48000.0, int block = 512) { processor.prepareToPlay (rate, block); }
+    void emptyBlock() { runBlock (processor, juce::AudioBuffer<float> (2, 0)); }
+};
+
+TEST_F (ProcessorFixture, parametersAreDeclaredInHostOrderWithTheirNames)
+{
+    const char* expected[][2] = {
+        { "QNDL_IN_TRIM", "In Trim" }, { "QNDL_OUT_TRIM", "Out Trim" }, { "QNDL_SC_HPF", "SC HPF" },
+        { "QNDL_IN", "In" }, { "QNDL_HQ", "HQ" }, { "QNDL_DRY_LEVEL", "Dry" },
+        { "QNDL_VCA_LEVEL", "VCA" }, { "QNDL_MU_LEVEL", "MU" }, { "QNDL_FET_LEVEL", "FET" },
+        { "QNDL_CHNL_LEVEL", "CHNL" }, { "QNDL_VCA_DRIVE", "QNDL_VCA_DRIVE" },
+        { "QNDL_MU_DRIVE", "QNDL_MU_DRIVE" }, { "QNDL_FET_DRIVE", "QNDL_FET_DRIVE" },
+        { "QNDL_CHNL_DRIVE", "QNDL_CHNL_DRIVE" }, { "QNDL_VCA_EASE", "VCA Ease" },
+        { "QNDL_MU_TC", "MU TC" }, { "QNDL_FET_ALL", "FET All" }, { "QNDL_CHNL_FAST", "CHNL Fast" },
+        { "QNDL_SOLO_VCA", "QNDL_SOLO_VCA" }, { "QNDL_SOLO_MU", "QNDL_SOLO_MU" },
+        { "QNDL_SOLO_FET", "QNDL_SOLO_FET" }, { "QNDL_SOLO_CHNL", "QNDL_SOLO_CHNL" },
+        { "QNDL_MUTE_DRY", "QNDL_MUTE_DRY" }, { "QNDL_MUTE_VCA", "QNDL_MUTE_VCA" },
+        { "QNDL_MUTE_MU", "QNDL_MUTE_MU" }, { "QNDL_MUTE_FET", "QNDL_MUTE_FET" },
+        { "QNDL_MUTE_CHNL", "QNDL_MUTE_CHNL" },
+    };
+
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 27);
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), expected[i][0]);
+        EXPECT_EQ (ranged->getName (64), expected[i][1]);
+        EXPECT_EQ (ranged->isAutomatable(), juce::String (expected[i][0]) != "QNDL_HQ") << expected[i][0];
+    }
+
+    // The side-chain range is skewed: 80 Hz sits at about two thirds of the travel.
+    EXPECT_NEAR (processor.apvts.getParameter (ids::scHpf)->convertTo0to1 (80.0f), 0.67f, 0.01f);
+}
+
+TEST_F (ProcessorFixture, defaultsReachTheEngine)
+{
+    prepare();
+    emptyBlock();
+
+    EXPECT_FLOAT_EQ (engine.inGain.getTargetValue(), 1.0f);
+    EXPECT_NEAR (engine.outGain.getTargetValue(), std::pow (10.0f, -4.0f / 20.0f), 1e-6f);
+    EXPECT_NEAR (engine.vca.scHpf.hz, 80.0f, 1e-3f); // the skewed range's round trip may move it a little
+    EXPECT_TRUE (engine.vca.scHpf.enabled);
+    EXPECT_FLOAT_EQ (engine.engage.getTargetValue(), 1.0f);
+    EXPECT_FALSE (engine.hq);
+    EXPECT_FLOAT_EQ (engine.dryLevel.getTargetValue(), 1.0f);
+    for (int b = 0; b < 4; ++b)
+    {
+        EXPECT_NEAR (engine.level[(size_t) b].getTargetValue(), std::pow (10.0f, -6.0f / 20.0f), 1e-6f);
+        EXPECT_FLOAT_EQ (engine.makeup[(size_t) b].getTargetValue(), engine.makeupGainForDrive (b, 5.0f));
+        EXPECT_FLOAT_EQ (engine.soloGate[(size_t) b].getTargetValue(), 1.0f);
+        EXPECT_FLOAT_EQ (engine.muteGate[(size_t) b].getTargetValue(), 1.0f);
+    }
+    EXPECT_NEAR (engine.vca.driveGain, std::pow (10.0f, 6.0f / 20.0f), 1e-5f);
+    EXPECT_EQ (engine.vca.kneeDb, 1.0f);
+    EXPECT_FALSE (engine.mu.ballistics.dualRelease);
+    EXPECT_EQ (engine.mu.ballistics.attackMs, 0.3f);
+    EXPECT_FALSE (engine.fet.allMode);
+    EXPECT_EQ (engine.colorStages[2].extraDriveDb, 0.0f);
+    EXPECT_EQ (engine.chnl.ballistics.attackMs, 30.0f);
+    EXPECT_FLOAT_EQ (engine.drySoloGate.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (engine.dryMuteGate.getTargetValue(), 1.0f);
+}
+
+TEST_F (ProcessorFixture, extremesAndSwitchThresholds)
+{
+    prepare();
+
+    setParam (processor, ids::scHpf, 20.0f);
+    setParam (processor, ids::level[0], -60.0f);
+    setParam (processor, ids::inTrim, -12.0f);
+    setParam (processor, ids::outTrim, 12.0f);
+    setParam (processor, ids::in, 0.0f);
+    emptyBlock();
+    for (auto* model : { &engine.vca.scHpf, &engine.mu.scHpf, &engine.fet.scHpf, &engine.chnl.scHpf })
+        EXPECT_FALSE (model->enabled);
+    EXPECT_EQ (engine.level[0].getTargetValue(), 0.0f);
+    EXPECT_NEAR (engine.inGain.getTargetValue(), 0.2512f, 1e-4f);
+    EXPECT_NEAR (engine.outGain.getTargetValue(), 3.981f, 1e-3f);
+    EXPECT_EQ (engine.engage.getTargetValue(), 0.0f);
+
+    setParam (processor, ids::scHpf, 21.0f);
+    emptyBlock();
+    for (auto* model : { &engine.vca.scHpf, &engine.mu.scHpf, &engine.fet.scHpf, &engine.chnl.scHpf })
+        EXPECT_TRUE (model->enabled);
+
+    // A raw switch value of exactly one half is off, though the framework's own reading says on.
+    // Hosts can't reach it through the snapping parameter, so it is stored into the raw value itself.
+    for (const char* id : { ids::muteDry, ids::solo[0], ids::vcaEase })
+        processor.apvts.getRawParameterValue (id)->store (0.5f);
+    emptyBlock();
+    EXPECT_EQ (engine.dryMuteGate.getTargetValue(), 1.0f);
+    EXPECT_FALSE (engine.solo[0]);
+    EXPECT_EQ (engine.vca.kneeDb, 1.0f);
+}
+
+TEST_F (ProcessorFixture, characterSwitchesFollowTheirParameters)
+{
+    prepare();
+    for (const char* id : { ids::vcaEase, ids::muTc, ids::fetAll, ids::chnlFast })
+        setParam (processor, id, 1.0f);
+    emptyBlock();
+    EXPECT_EQ (engine.vca.kneeDb, 12.0f);
+    EXPECT_TRUE (engine.mu.ballistics.dualRelease);
+    EXPECT_EQ (engine.mu.ballistics.releaseBMs, 5000.0f);
+    EXPECT_TRUE (engine.fet.allMode);
+    EXPECT_EQ (engine.fet.slope, 19.0f);
+    EXPECT_EQ (engine.colorStages[2].extraDriveDb, 6.0f);
+    EXPECT_EQ (engine.chnl.ballistics.attackMs, 1.0f);
+
+    // A prepare returns the MU and CHNL to their start-up timing; the next block restores the switches.
+    prepare (44100.0, 256);
+    EXPECT_FALSE (engine.mu.ballistics.dualRelease);
+    EXPECT_EQ (engine.chnl.ballistics.attackMs, 30.0f);
+    emptyBlock();
+    EXPECT_TRUE (engine.mu.ballistics.dualRelease);
+    EXPECT_EQ (engine.chnl.ballistics.attackMs, 1.0f);
+
+    setParam (processor, ids::fetAll, 0.0f);
+    emptyBlock();
+    EXPECT_FALSE (engine.fet.allMode);
+    EXPECT_EQ (engine.fet.slope, 3.0f);
+    EXPECT_EQ (engine.colorStages[2].extraDriveDb, 0.0f);
+}
+
+TEST_F (ProcessorFixture, firstBlockAfterPrepareOrRestoreStartsWithoutRamp)
+{
+    setParam (processor, ids::level[1], -20.0f);
+    prepare();
+    emptyBlock();
+    EXPECT_FALSE (engine.level[1].isSmoothing());
+    EXPECT_FLOAT_EQ (engine.level[1].getCurrentValue(), quendle::dbToGain (-20.0f));
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    // A later change ramps over 10 ms...
+    setParam (processor, ids::level[1], 0.0f);
+    emptyBlock();
+    EXPECT_TRUE (engine.level[1].isSmoothing());
+
+    // ...but a restored state is in place with the next block.
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    emptyBlock();
+    EXPECT_FALSE (engine.level[1].isSmoothing());
+    EXPECT_FLOAT_EQ (engine.level[1].getCurrentValue(), quendle::dbToGain (-20.0f));
+}
+
+TEST_F (ProcessorFixture, trimChangeRampsFromTheNextBlockAndRepeatsLeaveTheRampAlone)
+{
+    prepare (48000.0, 128);
+    runBlock (processor, sineBlock (2, 128, 0.1f));
+
+    setParam (processor, ids::inTrim, -12.0f);
+    runBlock (processor, sineBlock (2, 128, 0.1f));
+    const float afterOneBlock = engine.inGain.getCurrentValue();
+    EXPECT_TRUE (engine.inGain.isSmoothing());
+    EXPECT_NEAR (afterOneBlock, 1.0f - (1.0f - quendle::dbToGain (-12.0f)) * 128.0f / 480.0f, 1e-4f);
+
+    // Same value pushed again: the ramp goes on rather than restarting.
+    for (int block = 0; block < 3; ++block)
+        runBlock (processor, sineBlock (2, 128, 0.1f));
+    EXPECT_FALSE (engine.inGain.isSmoothing());
+    EXPECT_FLOAT_EQ (engine.inGain.getCurrentValue(), quendle::dbToGain (-12.0f));
+}
+
+TEST_F (ProcessorFixture, metersBeforeAndAfterBlocks)
+{
+    for (auto& gr : processor.grDb)
+        EXPECT_EQ (gr.load(), 0.0f);
+    EXPECT_EQ (processor.inLevelDb.load(), -100.0f);
+    EXPECT_EQ (processor.outLevelDb.load(), -100.0f);
+
+    prepare();
+    emptyBlock();
+    EXPECT_EQ (processor.inLevelDb.load(), -180.0f);
+    EXPECT_EQ (processor.outLevelDb.load(), -180.0f);
+
+    juce::AudioBuffer<float> loud (2, 512);
+    loud.clear();
+    for (int i = 0; i < 512; i += 4)
+        loud.setSample (0, i, 1.0f);
+    const auto out = runBlock (processor, loud);
+    EXPECT_FLOAT_EQ (processor.inLevelDb.load(), 0.0f);
+    const float outPeak = std::max (out.getMagnitude (0, 0, 512), out.getMagnitude (1, 0, 512));
+    EXPECT_NEAR (processor.outLevelDb.load(), 20.0f * std::log10 (outPeak + 1e-9f), 1e-4f);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        EXPECT_GT (processor.grDb[b].load(), 0.0f) << "branch " << b;
+        EXPECT_EQ (processor.grDb[b].load(), engine.models[b]->getMeterGrDb());
+    }
+}
+
+TEST_F (ProcessorFixture, monoInputIsCopiedToTheRightOutputBeforeProcessing)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    prepare();
+
+    auto buffer = sineBlock (2, 512, 0.5f);
+    buffer.clear (1, 0, 512); // whatever the host left on the right channel must not be heard
+    const auto out = runBlock (processor, buffer);
+
+    EXPECT_GT (out.getMagnitude (1, 0, 512), 0.1f);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (out.getSample (1, i), out.getSample (0, i)) << "sample " << i;
+}
+
+TEST_F (ProcessorFixture, latencyFollowsHqSynchronouslyOnPrepareAndRestore)
+{
+    prepare();
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
+    setParam (processor, ids::hq, 1.0f);
+    prepare();
+    EXPECT_EQ (processor.getLatencySamples(), 49);
+
+    juce::MemoryBlock hqOff;
+    setParam (processor, ids::hq, 0.0f);
+    processor.getStateInformation (hqOff);
+    processor.setStateInformation (hqOff.getData(), (int) hqOff.getSize());
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
+    // A restore before any prepare has no oversampler to ask yet.
+    QuendleAudioProcessor fresh;
+    juce::MemoryBlock hqOn;
+    setParam (processor, ids::hq, 1.0f);
+    processor.getStateInformation (hqOn);
+    fresh.setStateInformation (hqOn.getData(), (int) hqOn.getSize());
+    EXPECT_EQ (fresh.getLatencySamples(), 0);
+    fresh.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (fresh.getLatencySamples(), 49);
+
+    // Bytes that are no state still report the (unchanged) switch.
+    const char junk[] = "not a state";
+    fresh.setStateInformation (junk, (int) sizeof (junk));
+    EXPECT_EQ (fresh.getLatencySamples(), 49);
+}
+
+TEST_F (ProcessorFixture, hqChangeWhileProcessingIsReportedFromTheMessageThread)
+{
+    prepare();
+    runBlock (processor, sineBlock (2, 512, 0.1f));
+
+    setParam (processor, ids::hq, 1.0f);
+    runBlock (processor, sineBlock (2, 512, 0.1f));
+    EXPECT_TRUE (engine.hq);                          // the engine switched in the same block
+    EXPECT_EQ (processor.getLatencySamples(), 0);     // the host has not been told yet
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (processor.getLatencySamples(), 49);
+
+    // On and off again before the message thread runs: one report of the final state.
+    setParam (processor, ids::hq, 0.0f);
+    runBlock (processor, sineBlock (2, 512, 0.1f));
+    setParam (processor, ids::hq, 1.0f);
+    runBlock (processor, sineBlock (2, 512, 0.1f));
+    setParam (processor, ids::hq, 0.0f);
+    runBlock (processor, sineBlock (2, 512, 0.1f));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+struct LatencyListener : juce::AudioProcessorListener
+{
+    int latencyReports = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        latencyReports += details.latencyChanged ? 1 : 0;
+    }
+};
+
+TEST (ProcessorLifetime, destroyingWithAPendingLatencyReportCancelsIt)
+{
+    LatencyListener listener;
+    {
+        QuendleAudioProcessor processor;
+        processor.addListener (&listener);
+        processor.prepareToPlay (48000.0, 256);
+        setParam (processor, ids::hq, 1.0f);
+        runBlock (processor, juce::AudioBuffer<float> (2, 256));
+        processor.removeListener (&listener);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (listener.latencyReports, 0);
+}
+
+TEST_F (ProcessorFixture, programsAreASingleUnnamedOne)
+{
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getProgramName (5), juce::String());
+    EXPECT_EQ (processor.getName(), "Quendle");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi() || processor.producesMidi() || processor.isMidiEffect());
+}
+
+TEST_F (ProcessorFixture, badHostInputGivesFiniteOutput)
+{
+    prepare (44100.0, 64);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    struct BadBlock
+    {
+        const char* name;
+        int channels;
+        int samples;
+        float poison;
+    };
+    const BadBlock blocks[] = {
+        { "NaN", 2, 64, nan },
+        { "infinity", 2, 64, inf },
+        { "longer than prepared", 2, 1000, 0.0f },
+        { "huge finite", 2, 64, 3.0e38f },
+        { "empty", 2, 0, 0.0f },
+    };
+
+    for (const auto& b : blocks)
+    {
+        auto buffer = sineBlock (b.channels, b.samples, 0.8f);
+        if (b.samples > 10)
+            for (int ch = 0; ch < b.channels; ++ch)
+                buffer.setSample (ch, 10, b.poison == 0.0f ? buffer.getSample (ch, 10) : b.poison);
+        const auto out = runBlock (processor, buffer);
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << b.name << " ch " << ch << " i " << i;
+        EXPECT_TRUE (std::isfinite (processor.outLevelDb.load())) << b.name;
+    }
+}
+} // namespace
