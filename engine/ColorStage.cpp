@@ -69,25 +69,35 @@ void ColorStage::processBlock (float* left, float* right, int numSamples, bool s
     if (numSamples <= 0)
         return;
 
-    const float trimGain = dbToGain (params.trimDb);
-    processChannel (left, numSamples, lpCoefL, lpStateL, osL, trimGain);
+    // Both channels' low-passes in one loop: each is a serial recursion, so together they overlap.
     if (stereo)
-        processChannel (right, numSamples, lpCoefR, lpStateR, osR, trimGain);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            lpStateL = lpStateL + (left[i] - lpStateL) * lpCoefL;
+            left[i] = lpStateL;
+            lpStateR = lpStateR + (right[i] - lpStateR) * lpCoefR;
+            right[i] = lpStateR;
+        }
+    else
+        for (int i = 0; i < numSamples; ++i)
+        {
+            lpStateL = lpStateL + (left[i] - lpStateL) * lpCoefL;
+            left[i] = lpStateL;
+        }
+
+    const float trimGain = dbToGain (params.trimDb);
+    shapeAndTrim (left, numSamples, osL, trimGain);
+    if (stereo)
+        shapeAndTrim (right, numSamples, osR, trimGain);
 }
 
-void ColorStage::processChannel (float* data, int numSamples, float lpCoef, float& lpState,
-                                 Oversampler2x& os, float trimGain) noexcept
+void ColorStage::shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        lpState = lpState + (data[i] - lpState) * lpCoef;
-        data[i] = lpState;
-    }
-
     // The drive gain is fixed for the block; only the shaping itself runs per sample.
     const float gain = driveGain();
     const int shapeIndex = params.shape;
     const auto shaper = [gain, shapeIndex] (float s) { return shapeDriven (s * gain, shapeIndex); };
+
     if (hq)
         os.processInPlace (data, numSamples, shaper);
     else

@@ -42,7 +42,6 @@ public:
 private:
     float driveGain() const noexcept;
     static float shapeDriven (float u, int shapeIndex) noexcept;
-    void processChannel (float* data, int numSamples, float lpCoef, float& lpState,
-                         Oversampler2x& os, float trimGain) noexcept;
+    void shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept;
 };
 } // namespace quendle

@@ -6,6 +6,9 @@
 
 namespace quendle
 {
+inline constexpr float kDbPerNeper = 8.6858896380650365f;    // 20 / ln 10
+inline constexpr float kNepersPerDb = 0.11512925464970229f;  // ln 10 / 20
+
 /** The per-sample loop every model shares. `Model` provides driveGain, the two detectors, ballistics,
     scHpf and meterGrDb, plus feedbackL/R when `feedback` is true; `curve` maps the detector level in
     dB to the target gain reduction with the model's slope and knee. */
@@ -29,11 +32,12 @@ void runCompressor (Model& m, const float* inL, const float* inR, float* outL, f
         if (stereo)
             level = std::max (level, m.detectorR.process (m.scHpf.processRight (dR)));
 
-        // Relative to -18 dBFS, so the curve is centred there.
-        const float levelDb = 20.0f * std::log10 (level + 1e-9f) + 18.0f;
+        // Relative to -18 dBFS, so the curve is centred there. 20·log10(x) and 10^(-g/20) are taken
+        // through the natural log and exp: equal up to float rounding and much cheaper per sample.
+        const float levelDb = kDbPerNeper * std::log (level + 1e-9f) + 18.0f;
         const float gr = m.ballistics.process (curve (levelDb));
         const float g = std::max (gr, 0.0f);
-        const float gain = std::pow (10.0f, -g / 20.0f);
+        const float gain = std::exp (-kNepersPerDb * g);
 
         outL[i] = xL * gain;
         if (stereo)

@@ -16,17 +16,6 @@ float onePoleCoefficient (float hz, double sampleRate) noexcept
     return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * hz / rate);
 }
 
-float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept
-{
-    const float halfKnee = kneeDb * 0.5f;
-    if (levelDb <= -halfKnee)
-        return 0.0f;
-    if (levelDb >= halfKnee)
-        return slope * levelDb;
-    const float x = levelDb + halfKnee;
-    return slope * x * x / (2.0f * kneeDb);
-}
-
 float driveGainForNorm (float drive) noexcept
 {
     const float d = juce::jlimit (0.0f, 10.0f, drive);

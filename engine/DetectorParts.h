@@ -11,8 +11,18 @@ float timeCoefficient (float timeMs, double sampleRate) noexcept;
 /** 1 - exp(-2 pi hz / rate): one-pole low/high-pass coefficient. */
 float onePoleCoefficient (float hz, double sampleRate) noexcept;
 
-/** Soft-knee static curve shared by all models: target gain reduction in dB. */
-float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept;
+/** Soft-knee static curve shared by all models: target gain reduction in dB. Inline: it sits on
+    every model's per-sample path. */
+inline float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept
+{
+    const float halfKnee = kneeDb * 0.5f;
+    if (levelDb <= -halfKnee)
+        return 0.0f;
+    if (levelDb >= halfKnee)
+        return slope * levelDb;
+    const float x = levelDb + halfKnee;
+    return slope * x * x / (2.0f * kneeDb);
+}
 
 /** Drive knob 0..10 to a linear gain of -6..+18 dB. */
 float driveGainForNorm (float drive) noexcept;

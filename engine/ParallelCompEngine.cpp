@@ -240,10 +240,7 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     }
     inPeak = std::max (inPeak, chunkInPeak);
 
-    runDelay (dryDelayL, trimL.data(), dryL.data(), n);
-    runDelay (dryDelayR, trimR.data(), dryR.data(), n);
-    runDelay (rawDelayL, rawL.data(), rawDelayedL.data(), n);
-    runDelay (rawDelayR, rawR.data(), rawDelayedR.data(), n);
+    runDelays (n);
 
     for (size_t b = 0; b < 4; ++b)
     {
@@ -254,12 +251,19 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     mix (chunk, n, stereo);
 }
 
-void ParallelCompEngine::runDelay (Delay& line, const float* in, float* out, int n) noexcept
+void ParallelCompEngine::runDelays (int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // The four lines are independent; stepping them together lets their index arithmetic overlap.
+    for (size_t i = 0; i < (size_t) n; ++i)
     {
-        line.pushSample (0, in[i]);
-        out[i] = line.popSample (0);
+        dryDelayL.pushSample (0, trimL[i]);
+        dryL[i] = dryDelayL.popSample (0);
+        dryDelayR.pushSample (0, trimR[i]);
+        dryR[i] = dryDelayR.popSample (0);
+        rawDelayL.pushSample (0, rawL[i]);
+        rawDelayedL[i] = rawDelayL.popSample (0);
+        rawDelayR.pushSample (0, rawR[i]);
+        rawDelayedR[i] = rawDelayR.popSample (0);
     }
 }
 

@@ -93,7 +93,7 @@ private:
     void clearSignalState() noexcept;
     void applyDelay() noexcept;
     template <typename Fn> void forEachSmoother (Fn&& fn);
-    void runDelay (Delay& line, const float* in, float* out, int n) noexcept;
+    void runDelays (int n) noexcept;
     void mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParallelCompEngine)

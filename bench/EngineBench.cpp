@@ -1,0 +1,81 @@
+#include "engine/Decibels.h"
+#include "engine/ParallelCompEngine.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlock = 512;
+
+// The plug-in's default settings: out trim -4 dB, side-chain 80 Hz, dry at 0 dB, each branch at
+// -6 dB with drive 5, no character switch, solo or mute.
+void applyDefaults (quendle::ParallelCompEngine& engine, bool hq)
+{
+    engine.inGain.setTargetValue (1.0f);
+    engine.outGain.setTargetValue (quendle::dbToGain (-4.0f));
+    engine.engage.setTargetValue (1.0f);
+    engine.setScHpfHz (80.0f);
+    engine.setHq (hq);
+    engine.setBranchLevelDb (-1, 0.0f);
+    for (int b = 0; b < 4; ++b)
+    {
+        engine.setBranchLevelDb (b, -6.0f);
+        engine.setBranchDrive (b, 5.0f);
+        engine.setBranchSolo (b, false);
+        engine.setBranchMute (b, false);
+    }
+    engine.setBranchMute (-1, false);
+    engine.vca.setEase (false);
+    engine.mu.setTc (0);
+    engine.fet.setAll (false);
+    engine.colorStages[2].extraDriveDb = 0.0f;
+    engine.chnl.setFast (false);
+    engine.snapParameters();
+}
+
+// A few seconds of programme-like material (a tone with noise at about -12 dBFS), so the
+// compressors actually work.
+juce::AudioBuffer<float> makeProgramme (int numSamples)
+{
+    juce::AudioBuffer<float> programme (2, numSamples);
+    juce::Random random (42);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float tone = 0.2f * std::sin (0.03f * (float) i + (float) ch);
+            programme.setSample (ch, i, tone + 0.05f * (2.0f * random.nextFloat() - 1.0f));
+        }
+    return programme;
+}
+
+void engineProcess (benchmark::State& state)
+{
+    const bool hq = state.range (0) != 0;
+    quendle::ParallelCompEngine engine;
+    engine.prepare (kSampleRate, kBlock);
+    applyDefaults (engine, hq);
+
+    const int programmeLength = 4 * (int) kSampleRate / kBlock * kBlock;
+    const auto programme = makeProgramme (programmeLength);
+    juce::AudioBuffer<float> block (2, kBlock);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, programme, ch, position, kBlock);
+        engine.process (block, kBlock);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        position = (position + kBlock) % programmeLength;
+    }
+
+    const double audioSeconds = (double) state.iterations() * kBlock / kSampleRate;
+    state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.SetLabel (hq ? "HQ on" : "HQ off");
+}
+} // namespace
+
+BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
