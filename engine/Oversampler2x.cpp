@@ -4,8 +4,7 @@ namespace quendle
 {
 void Oversampler2x::prepare (int maxBlock)
 {
-    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
-        1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+    oversampling = std::make_unique<HalfBandOversampling>();
     oversampling->initProcessing (static_cast<size_t> (std::max (1, maxBlock)));
     latency = juce::roundToInt (oversampling->getLatencyInSamples());
 }

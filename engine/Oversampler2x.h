@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/HalfBandOversampling.h"
 
 #include <memory>
 
@@ -31,7 +31,7 @@ public:
         oversampling->processSamplesDown (block);
     }
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    std::unique_ptr<HalfBandOversampling> oversampling;
     int latency = 0; // base-rate samples, rounded
 };
 } // namespace quendle

@@ -1,0 +1,141 @@
+#include "engine/HalfBandOversampling.h"
+
+#include <algorithm>
+
+namespace quendle
+{
+namespace
+{
+// The framework's maximum-quality settings for a single 2x equiripple stage.
+constexpr float kTransitionUp = 0.10f * 0.5f;
+constexpr float kStopbandUp = -90.0f;
+constexpr float kTransitionDown = 0.12f * 0.5f;
+constexpr float kStopbandDown = -75.0f;
+
+// Keeps the newest `keep` samples of a history that just grew by n, ready for the next block.
+void keepTail (std::vector<float>& history, int keep, int n) noexcept
+{
+    std::copy (history.begin() + n, history.begin() + n + keep, history.begin());
+}
+} // namespace
+
+void HalfBandOversampling::Kernel::design (float transitionWidth, float stopbandDb)
+{
+    auto coefficients = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+    const float* fir = coefficients->getRawCoefficients();
+    order = (int) coefficients->getFilterOrder();
+    const int n = order + 1;
+    jassert (n % 2 == 1); // half-band designs have an odd number of taps
+
+    // State position p holds the sample (n - 1 - p) / 2 steps old; only even offsets from the end
+    // are ever written, and the terms pair p = k with p = n - 1 - k for even k below n / 2.
+    lagA.clear();
+    lagB.clear();
+    coef.clear();
+    for (int k = 0; k < n / 2; k += 2)
+    {
+        lagA.push_back ((n - 1 - k) / 2);
+        lagB.push_back (k / 2);
+        coef.push_back (fir[k]);
+    }
+    maxLag = (n - 1) / 2;
+    centre = fir[n / 2];
+}
+
+void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out, int stride) const noexcept
+{
+    const size_t terms = coef.size();
+    for (int i0 = 0; i0 < n; i0 += kLanes)
+    {
+        float acc[kLanes] {};
+        for (size_t t = 0; t < terms; ++t)
+        {
+            const float* a = h + i0 - lagA[t];
+            const float* b = h + i0 - lagB[t];
+            const float c = coef[t];
+            for (int j = 0; j < kLanes; ++j)
+                acc[j] += (a[j] + b[j]) * c;
+        }
+        const int lanes = std::min (kLanes, n - i0);
+        for (int j = 0; j < lanes; ++j)
+            out[(i0 + j) * stride] = acc[j];
+    }
+}
+
+HalfBandOversampling::HalfBandOversampling()
+{
+    up.design (kTransitionUp, kStopbandUp);
+    down.design (kTransitionDown, kStopbandDown);
+
+    const int upTaps = up.order + 1;
+    const int centreOffset = upTaps - 1 - (upTaps / 2 + 1);
+    upCentreLag = centreOffset % 2 == 0 ? centreOffset / 2 : -1;
+    downOddDelay = (down.order + 1) / 4 + 1;
+}
+
+void HalfBandOversampling::initProcessing (size_t maxSamples)
+{
+    maxBlock = maxSamples;
+    const auto block = (int) maxSamples;
+    upHistory.assign ((size_t) (up.maxLag + block + kLanes), 0.0f);
+    evenHistory.assign ((size_t) (down.maxLag + block + kLanes), 0.0f);
+    oddHistory.assign ((size_t) (downOddDelay + block), 0.0f);
+    oversampled.assign (2 * maxSamples, 0.0f);
+    reset();
+}
+
+void HalfBandOversampling::reset() noexcept
+{
+    std::fill (upHistory.begin(), upHistory.end(), 0.0f);
+    std::fill (evenHistory.begin(), evenHistory.end(), 0.0f);
+    std::fill (oddHistory.begin(), oddHistory.end(), 0.0f);
+}
+
+float HalfBandOversampling::getLatencyInSamples() const noexcept
+{
+    // The filters' group delay at the 2x rate, in base-rate samples.
+    return static_cast<float> (up.order + down.order) * 0.5f / 2.0f;
+}
+
+juce::dsp::AudioBlock<float> HalfBandOversampling::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+{
+    const int n = (int) std::min (input.getNumSamples(), maxBlock);
+    const float* x = input.getChannelPointer (0);
+    float* h = upHistory.data() + up.maxLag;
+
+    for (int i = 0; i < n; ++i)
+        h[i] = 2 * x[i];
+
+    up.convolve (h, n, oversampled.data(), 2);
+    // With an odd half-length the centre tap sits on a state position that is never written.
+    for (int i = 0; i < n; ++i)
+        oversampled[(size_t) (2 * i + 1)] = (upCentreLag >= 0 ? h[i - upCentreLag] : 0.0f) * up.centre;
+
+    keepTail (upHistory, up.maxLag, n);
+    lastUpSamples = (size_t) (2 * n);
+
+    upChannel[0] = oversampled.data();
+    return juce::dsp::AudioBlock<float> (upChannel, 1, lastUpSamples);
+}
+
+void HalfBandOversampling::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const int n = (int) std::min (output.getNumSamples(), lastUpSamples / 2);
+    float* y = output.getChannelPointer (0);
+    float* even = evenHistory.data() + down.maxLag;
+    float* odd = oddHistory.data() + downOddDelay;
+
+    for (int i = 0; i < n; ++i)
+    {
+        even[i] = oversampled[(size_t) (2 * i)];
+        odd[i] = oversampled[(size_t) (2 * i + 1)];
+    }
+
+    down.convolve (even, n, y, 1);
+    for (int i = 0; i < n; ++i)
+        y[i] += odd[i - downOddDelay] * down.centre;
+
+    keepTail (evenHistory, down.maxLag, n);
+    keepTail (oddHistory, downOddDelay, n);
+}
+} // namespace quendle

@@ -1,0 +1,71 @@
+#include "engine/HalfBandOversampling.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The framework's own oversampler in the configuration ours reproduces.
+std::unique_ptr<juce::dsp::Oversampling<float>> makeReference (size_t maxBlock)
+{
+    auto reference = std::make_unique<juce::dsp::Oversampling<float>> (
+        1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+    reference->initProcessing (maxBlock);
+    return reference;
+}
+
+// Runs one block through up, a non-linear map of the 2x samples, and down; returns the result.
+template <typename Oversampler>
+std::vector<float> roundTrip (Oversampler& os, std::vector<float> block, std::vector<float>* up = nullptr)
+{
+    float* channels[] = { block.data() };
+    juce::dsp::AudioBlock<float> audio (channels, 1, block.size());
+    auto upBlock = os.processSamplesUp (audio);
+    auto* upData = upBlock.getChannelPointer (0);
+    if (up != nullptr)
+        up->assign (upData, upData + upBlock.getNumSamples());
+    for (size_t i = 0; i < upBlock.getNumSamples(); ++i)
+        upData[i] = std::tanh (3.0f * upData[i]);
+    os.processSamplesDown (audio);
+    return block;
+}
+
+TEST (HalfBandOversampling, isBitIdenticalToTheFrameworksOversampler)
+{
+    constexpr size_t maxBlock = 300;
+    auto reference = makeReference (maxBlock);
+    quendle::HalfBandOversampling ours;
+    ours.initProcessing (maxBlock);
+
+    EXPECT_EQ (ours.getLatencyInSamples(), reference->getLatencyInSamples());
+
+    juce::Random random (3);
+    // Block lengths that cross the eight-sample groups in every way, including 0 and the maximum.
+    const size_t lengths[] = { 1, 7, 8, 9, 300, 0, 64, 13, 255, 2 };
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        for (auto length : lengths)
+        {
+            std::vector<float> block (length);
+            for (auto& s : block)
+                s = 1.5f * (2.0f * random.nextFloat() - 1.0f);
+
+            std::vector<float> upOurs, upReference;
+            const auto expected = roundTrip (*reference, block, &upReference);
+            const auto actual = roundTrip (ours, block, &upOurs);
+            ASSERT_EQ (upOurs, upReference) << "upsampled, pass " << pass << ", length " << length;
+            ASSERT_EQ (actual, expected) << "pass " << pass << ", length " << length;
+        }
+
+        // Both must come back from a reset to the same silence.
+        reference->reset();
+        ours.reset();
+    }
+}
+
+TEST (HalfBandOversampling, latencyIsFortyNineSamplesHere)
+{
+    quendle::HalfBandOversampling ours;
+    ours.initProcessing (64);
+    EXPECT_EQ (juce::roundToInt (ours.getLatencyInSamples()), 49);
+}
+} // namespace
