@@ -2,8 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
-QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor)
+QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
 {
     setSize (620, 390);
 }

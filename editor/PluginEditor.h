@@ -8,7 +8,7 @@ class QuendleAudioProcessor;
 class QuendleAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit QuendleAudioProcessorEditor (QuendleAudioProcessor& processor);
+    explicit QuendleAudioProcessorEditor (QuendleAudioProcessor& owner);
     ~QuendleAudioProcessorEditor() override = default;
 
     void paint (juce::Graphics& g) override;

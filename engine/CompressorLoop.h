@@ -12,44 +12,73 @@ inline constexpr float kNepersPerDb = 0.11512925464970229f;  // ln 10 / 20
 /** The per-sample loop every model shares. `Model` provides driveGain, the two detectors, ballistics,
     scHpf and meterGrDb, plus feedbackL/R when `feedback` is true; `curve` maps the detector level in
     dB to the target gain reduction with the model's slope and knee. */
-template <bool feedback, typename Model, typename Curve>
-void runCompressor (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                    int numSamples, bool stereo, Curve&& curve) noexcept
+template <bool feedback, bool stereo, typename Model, typename Curve>
+void runCompressorLoop (Model& m, const float* inL, const float* inR, float* outL, float* outR,
+                        int numSamples, Curve& curve) noexcept
 {
+    // Local copies: as far as the compiler knows the outputs could alias the model's state, which
+    // would send every state update through memory on the serial per-sample path.
+    auto detectorL = m.detectorL;
+    auto detectorR = m.detectorR;
+    auto hpf = m.scHpf;
+    auto ballistics = m.ballistics;
+    const float driveGain = m.driveGain;
+    float feedbackL = 0.0f, feedbackR = 0.0f;
+    if constexpr (feedback)
+    {
+        feedbackL = m.feedbackL;
+        feedbackR = m.feedbackR;
+    }
+    float g = m.meterGrDb;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float xL = inL[i] * m.driveGain;
-        const float xR = stereo ? inR[i] * m.driveGain : xL;
+        const float xL = inL[i] * driveGain;
+        const float xR = stereo ? inR[i] * driveGain : xL;
 
-        float dL = xL, dR = xR;
-        if constexpr (feedback)
-        {
-            dL = m.feedbackL;
-            dR = m.feedbackR;
-        }
-
-        float level = m.detectorL.process (m.scHpf.processLeft (dL));
-        if (stereo)
-            level = std::max (level, m.detectorR.process (m.scHpf.processRight (dR)));
+        float level = detectorL.process (hpf.processLeft (feedback ? feedbackL : xL));
+        if constexpr (stereo)
+            level = std::max (level, detectorR.process (hpf.processRight (feedback ? feedbackR : xR)));
 
         // Relative to -18 dBFS, so the curve is centred there. 20·log10(x) and 10^(-g/20) are taken
         // through the natural log and exp: equal up to float rounding and much cheaper per sample.
         const float levelDb = kDbPerNeper * std::log (level + 1e-9f) + 18.0f;
-        const float gr = m.ballistics.process (curve (levelDb));
-        const float g = std::max (gr, 0.0f);
+        g = std::max (ballistics.process (curve (levelDb)), 0.0f);
         const float gain = std::exp (-kNepersPerDb * g);
 
         outL[i] = xL * gain;
-        if (stereo)
+        if constexpr (stereo)
             outR[i] = xR * gain;
 
         if constexpr (feedback)
         {
-            m.feedbackL = xL * gain;
-            m.feedbackR = stereo ? xR * gain : m.feedbackL;
+            feedbackL = xL * gain;
+            feedbackR = stereo ? xR * gain : feedbackL;
         }
-        m.meterGrDb = g;
     }
+
+    m.detectorL = detectorL;
+    m.detectorR = detectorR;
+    m.scHpf = hpf;
+    m.ballistics = ballistics;
+    if constexpr (feedback)
+    {
+        m.feedbackL = feedbackL;
+        m.feedbackR = feedbackR;
+    }
+    m.meterGrDb = g;
+}
+
+template <bool feedback, typename Model, typename Curve>
+void runCompressor (Model& m, const float* inL, const float* inR, float* outL, float* outR,
+                    int numSamples, bool stereo, Curve&& curve) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    if (stereo)
+        runCompressorLoop<feedback, true> (m, inL, inR, outL, outR, numSamples, curve);
+    else
+        runCompressorLoop<feedback, false> (m, inL, inR, outL, outR, numSamples, curve);
 }
 
 /** The preparation all models share: rate everywhere, followers and side-chain filter cleared. */
