@@ -8,5 +8,5 @@ build="$top/build"
 bash "$top/tools/install-packages.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --target Quendle_VST3 quendle_host
-"$build/tools/quendle_host" --info
-"$build/tools/quendle_host" --out "$build/quendle-demo.wav" "$@"
+"$build/tools/quendle_host_artefacts/Release/quendle_host" --info
+"$build/tools/quendle_host_artefacts/Release/quendle_host" --out "$build/quendle-demo.wav" "$@"
