@@ -79,11 +79,11 @@ void ParallelCompEngine::prepare (double newSampleRate, int samplesPerBlock)
     }
 
     const int latency = colorStages[0].osL.latency;
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
+    const juce::dsp::ProcessSpec oneChannel { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
     for (auto* line : { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR })
     {
         *line = Delay (std::max (latency, 0) + 4);
-        line->prepare (spec);
+        line->prepare (oneChannel);
         line->setDelay (hq ? static_cast<float> (latency) : 0.0f);
     }
 
