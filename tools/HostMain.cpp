@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 #include "TestSignal.h"
+#include "WavFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -239,25 +240,32 @@ bool readInput (const Options& options, juce::AudioBuffer<float>& input, double&
 
 bool writeOutput (const juce::File& file, const juce::AudioBuffer<float>& output, double sampleRate)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (stream->failedToOpen())
-    {
-        std::cerr << "error: cannot write " << file.getFullPathName() << "\n";
-        return false;
-    }
+    if (quendle::tools::writeFloatWav (file, output, sampleRate))
+        return true;
+    std::cerr << "error: cannot write " << file.getFullPathName() << "\n";
+    return false;
+}
 
-    // 32 bits makes the WAV writer store IEEE floats, so the file holds the rendered samples exactly.
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) output.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
+/** The VST3 module keeps its meters to itself, so they come from the same processor run in process
+    over the same input by the quendle_meters tool. */
+void printGainReduction (const Options& options, const juce::AudioBuffer<float>& input, double sampleRate)
+{
+    juce::TemporaryFile inputCopy (".wav");
+    if (! quendle::tools::writeFloatWav (inputCopy.getFile(), input, sampleRate))
+        return;
+
+    juce::StringArray command { QUENDLE_METERS_TOOL, "--in", inputCopy.getFile().getFullPathName(),
+                                "--rate", juce::String (sampleRate), "--block", juce::String (options.blockSize) };
+    for (const auto& id : options.settingOrder)
+        command.addArray ({ "--set", id + "=" + options.settings[id] });
+
+    juce::ChildProcess meters;
+    if (! meters.start (command))
     {
-        std::cerr << "error: no WAV writer for " << file.getFullPathName() << "\n";
-        return false;
+        std::cout << "gain reduction: cannot start " << QUENDLE_METERS_TOOL << "\n";
+        return;
     }
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples());
+    std::cout << meters.readAllProcessOutput();
 }
 
 void printLevels (const char* what, const juce::AudioBuffer<float>& buffer)
@@ -310,9 +318,8 @@ int runRender (juce::AudioPluginInstance& plugin, const Options& options, const 
     printLevels ("input peak: ", input);
     printLevels ("output peak:", output);
     std::cout << "latency:   " << latencyAfterPrepare << " samples after prepare, " << latencyAfterRender
-              << " after rendering (the output is not shifted)\n"
-              << "gain reduction: not available here; the VST3 module does not expose the processor's meters\n"
-              << "                (read them from QuendleAudioProcessor in process)\n";
+              << " after rendering (the output is not shifted)\n";
+    printGainReduction (options, input, sampleRate);
 
     if (options.outFile != juce::File())
     {

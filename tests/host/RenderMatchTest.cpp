@@ -1,8 +1,6 @@
-#include "processor/PluginProcessor.h"
-#include "support/ProcessorProbe.h"
+#include "InProcessRender.h"
+#include "WavFiles.h"
 #include "support/TestSignals.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -62,71 +60,12 @@ juce::AudioBuffer<float> makeInput (int channels)
     return makeBuffer ({ makeProgramme (kLength, kSampleRate, 1), makeProgramme (kLength, kSampleRate, 2) });
 }
 
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+std::vector<std::pair<juce::String, float>> settingsOf (const RenderCase& c)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (stream->failedToOpen())
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), kSampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return false;
-    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    return reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-}
-
-/** The same processor class, in this process, set and fed the way quendle_host drives the bundle. */
-juce::AudioBuffer<float> renderInProcess (const RenderCase& c, const juce::AudioBuffer<float>& input)
-{
-    QuendleAudioProcessor processor;
-    if (c.inputChannels == 1)
-    {
-        auto layout = processor.getBusesLayout();
-        layout.getChannelSet (true, 0) = juce::AudioChannelSet::mono();
-        EXPECT_TRUE (processor.setBusesLayout (layout));
-    }
-
+    std::vector<std::pair<juce::String, float>> settings;
     for (const auto& [id, value] : c.settings)
-    {
-        setParam (processor, id, value);
-        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (id)->load(), value) << id;
-    }
-
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (kSampleRate, c.blockSize);
-    processor.prepareToPlay (kSampleRate, c.blockSize);
-
-    juce::AudioBuffer<float> output (2, input.getNumSamples());
-    juce::AudioBuffer<float> block (2, c.blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < input.getNumSamples(); start += c.blockSize)
-    {
-        const int n = juce::jmin (c.blockSize, input.getNumSamples() - start);
-        block.setSize (2, n, false, false, true);
-        block.clear();
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            block.copyFrom (ch, 0, input, ch, start, n);
-
-        processor.processBlock (block, midi);
-
-        for (int ch = 0; ch < 2; ++ch)
-            output.copyFrom (ch, start, block, ch, 0, n);
-    }
-
-    processor.releaseResources();
-    return output;
+        settings.emplace_back (id, value);
+    return settings;
 }
 
 struct RenderMatch : ::testing::TestWithParam<RenderCase>
@@ -141,7 +80,7 @@ TEST_P (RenderMatch, bundleRenderEqualsTheProcessorInProcess)
     const auto outFile = folder.getChildFile (juce::String (c.name) + "_bundle.wav");
 
     const auto input = makeInput (c.inputChannels);
-    ASSERT_TRUE (writeFloatWav (inFile, input));
+    ASSERT_TRUE (quendle::tools::writeFloatWav (inFile, input, kSampleRate));
     outFile.deleteFile();
 
     juce::StringArray command { QUENDLE_HOST_TOOL, "--in", inFile.getFullPathName(), "--out",
@@ -159,9 +98,14 @@ TEST_P (RenderMatch, bundleRenderEqualsTheProcessorInProcess)
         << hostOutput;
 
     juce::AudioBuffer<float> bundle;
-    ASSERT_TRUE (readWav (outFile, bundle));
-    const auto direct = renderInProcess (c, input);
-    writeFloatWav (folder.getChildFile (juce::String (c.name) + "_in_process.wav"), direct);
+    double bundleRate = 0.0;
+    ASSERT_TRUE (quendle::tools::readWav (outFile, bundle, bundleRate));
+    EXPECT_EQ (bundleRate, kSampleRate);
+
+    const auto inProcess = quendle::tools::renderInProcess (settingsOf (c), input, kSampleRate, c.blockSize);
+    ASSERT_TRUE (inProcess.error.isEmpty()) << inProcess.error;
+    const auto& direct = inProcess.output;
+    quendle::tools::writeFloatWav (folder.getChildFile (juce::String (c.name) + "_in_process.wav"), direct, kSampleRate);
 
     ASSERT_EQ (bundle.getNumChannels(), 2);
     ASSERT_EQ (bundle.getNumSamples(), input.getNumSamples());
