@@ -27,27 +27,26 @@ void MuComp::setScHpfHz (float hz) { scHpf.setHz (hz); }
 
 void MuComp::setTc (int tc) noexcept
 {
-    switch (juce::jlimit (0, 2, tc))
+    struct TimeConstants
     {
-        case 0:
-            ballistics.attackMs = 0.3f;
-            ballistics.releaseMs = 300.0f;
-            ballistics.releaseAMs = ballistics.releaseBMs = 0.0f;
-            ballistics.dualRelease = false;
-            break;
-        case 1:
-            ballistics.attackMs = 0.8f;
-            ballistics.releaseMs = 5000.0f;
-            ballistics.releaseAMs = ballistics.releaseBMs = 0.0f;
-            ballistics.dualRelease = false;
-            break;
-        default:
-            ballistics.attackMs = 0.6f;
-            ballistics.releaseAMs = 400.0f;
-            ballistics.releaseBMs = 5000.0f;
-            ballistics.dualRelease = true;
-            break;
-    }
+        float attackMs, releaseMs, releaseAMs, releaseBMs;
+        bool dualRelease;
+    };
+    // Set 2 keeps the single release time it had: only its two followers are used there.
+    constexpr float keep = -1.0f;
+    static constexpr TimeConstants sets[3] = {
+        { 0.3f, 300.0f, 0.0f, 0.0f, false },
+        { 0.8f, 5000.0f, 0.0f, 0.0f, false },
+        { 0.6f, keep, 400.0f, 5000.0f, true },
+    };
+
+    const auto& set = sets[juce::jlimit (0, 2, tc)];
+    ballistics.attackMs = set.attackMs;
+    if (set.releaseMs != keep)
+        ballistics.releaseMs = set.releaseMs;
+    ballistics.releaseAMs = set.releaseAMs;
+    ballistics.releaseBMs = set.releaseBMs;
+    ballistics.dualRelease = set.dualRelease;
     ballistics.updateCoefs();
 }
 

@@ -332,6 +332,12 @@ TEST_F (ProcessorFixture, programsAreASingleUnnamedOne)
 
 TEST_F (ProcessorFixture, badHostInputGivesFiniteOutput)
 {
+    juce::AudioProcessor::BusesLayout monoLayout;
+    monoLayout.inputBuses.add (juce::AudioChannelSet::mono());
+    monoLayout.outputBuses.add (juce::AudioChannelSet::mono());
+    QuendleAudioProcessor monoProcessor;
+    ASSERT_TRUE (monoProcessor.setBusesLayout (monoLayout));
+    monoProcessor.prepareToPlay (44100.0, 64);
     prepare (44100.0, 64);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -349,6 +355,8 @@ TEST_F (ProcessorFixture, badHostInputGivesFiniteOutput)
         { "longer than prepared", 2, 1000, 0.0f },
         { "huge finite", 2, 64, 3.0e38f },
         { "empty", 2, 0, 0.0f },
+        { "mono NaN", 1, 64, nan },
+        { "mono, longer than prepared", 1, 333, inf },
     };
 
     for (const auto& b : blocks)
@@ -357,11 +365,12 @@ TEST_F (ProcessorFixture, badHostInputGivesFiniteOutput)
         if (b.samples > 10)
             for (int ch = 0; ch < b.channels; ++ch)
                 buffer.setSample (ch, 10, b.poison == 0.0f ? buffer.getSample (ch, 10) : b.poison);
-        const auto out = runBlock (processor, buffer);
+        auto& target = b.channels == 1 ? monoProcessor : processor;
+        const auto out = runBlock (target, buffer);
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
             for (int i = 0; i < out.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << b.name << " ch " << ch << " i " << i;
-        EXPECT_TRUE (std::isfinite (processor.outLevelDb.load())) << b.name;
+        EXPECT_TRUE (std::isfinite (target.outLevelDb.load())) << b.name;
     }
 }
 } // namespace
