@@ -74,8 +74,45 @@ void engineProcess (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     state.SetLabel (hq ? "HQ on" : "HQ off");
 }
+// Where a block's time goes: each model alone on the same material, at the same drive.
+void modelProcess (benchmark::State& state)
+{
+    quendle::ParallelCompEngine engine;
+    engine.prepare (kSampleRate, kBlock);
+    applyDefaults (engine, false);
+    auto* model = engine.models[(size_t) state.range (0)];
+
+    const auto programme = makeProgramme (kBlock);
+    juce::AudioBuffer<float> out (2, kBlock);
+    for (auto _ : state)
+    {
+        model->processComp (programme.getReadPointer (0), programme.getReadPointer (1),
+                            out.getWritePointer (0), out.getWritePointer (1), kBlock, true);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+    const char* names[] = { "VCA", "MU", "FET", "CHNL" };
+    state.SetLabel (names[state.range (0)]);
+}
+
+void colourStageProcess (benchmark::State& state)
+{
+    quendle::ColorStage stage;
+    stage.setParams (quendle::defaultColorParams ((int) state.range (0)));
+    stage.prepare (kSampleRate, kBlock);
+    stage.hq = state.range (1) != 0;
+
+    auto block = makeProgramme (kBlock);
+    for (auto _ : state)
+    {
+        stage.processBlock (block.getWritePointer (0), block.getWritePointer (1), kBlock, true);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    state.SetLabel (stage.hq ? "HQ on" : "HQ off");
+}
 } // namespace
 
 BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
