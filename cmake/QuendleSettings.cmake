@@ -13,3 +13,20 @@ set(QUENDLE_JUCE_DEFINITIONS
 function(quendle_apply_settings target)
     target_compile_definitions(${target} PUBLIC ${QUENDLE_JUCE_DEFINITIONS})
 endfunction()
+
+# A console program with its own JUCE and VST3 hosting that loads the built bundle. It does not link
+# the plug-in's code, so it sees only what the module exports; QUENDLE_VST3_MODULE names the module.
+function(quendle_add_vst3_host target)
+    juce_add_console_app(${target} PRODUCT_NAME ${target} NEEDS_CURL TRUE)
+    quendle_apply_settings(${target})
+    target_compile_definitions(${target} PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        QUENDLE_VST3_MODULE="$<TARGET_FILE:Quendle_VST3>")
+    target_link_libraries(${target}
+        PRIVATE
+            juce::juce_audio_processors
+        PUBLIC
+            juce::juce_recommended_config_flags
+            juce::juce_recommended_warning_flags)
+    add_dependencies(${target} Quendle_VST3)
+endfunction()

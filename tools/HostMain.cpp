@@ -18,7 +18,7 @@ constexpr double kGeneratedSeconds = 4.0;
 
 struct Options
 {
-    juce::File plugin { bundleForModule (juce::File (QUENDLE_DEFAULT_MODULE)) };
+    juce::File plugin { bundleForModule (juce::File (QUENDLE_VST3_MODULE)) };
     bool info = false;
     bool help = false;
     juce::File inFile, outFile;
