@@ -40,7 +40,7 @@ QuendleAudioProcessor::QuendleAudioProcessor()
     inLevelDb.store (-100.0f);
     outLevelDb.store (-100.0f);
     paramsDirty.store (true);
-    lastHq = false;
+    lastHq.store (false);
 }
 
 QuendleAudioProcessor::~QuendleAudioProcessor()
@@ -86,7 +86,7 @@ void QuendleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     engine.prepare (sampleRate, samplesPerBlock);
     reportLatencyFromState();
-    lastHq = switchOn (quendle::ids::hq);
+    lastHq.store (switchOn (quendle::ids::hq));
     paramsDirty.store (true);
 }
 
@@ -135,11 +135,11 @@ void QuendleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     pushParams();
 
     const bool hq = switchOn (quendle::ids::hq);
-    if (hq != lastHq)
+    if (hq != lastHq.load())
     {
         // The engine has switched already; the host hears of the new latency from the message thread.
         triggerAsyncUpdate();
-        lastHq = hq;
+        lastHq.store (hq);
     }
 
     if (paramsDirty.exchange (false))
@@ -187,7 +187,7 @@ void QuendleAudioProcessor::setStateInformation (const void* data, int sizeInByt
 {
     vantomere::loadState (apvts, data, sizeInBytes);
     reportLatencyFromState();
-    lastHq = switchOn (quendle::ids::hq);
+    lastHq.store (switchOn (quendle::ids::hq));
     paramsDirty.store (true);
 }
 

@@ -51,7 +51,9 @@ private:
 
     quendle::ParallelCompEngine engine;
     std::atomic<bool> paramsDirty;
-    bool lastHq;
+    // Written by the activating, restoring and audio threads; atomic so that sharing it is not a data
+    // race. A stale value can only cause one redundant latency report.
+    std::atomic<bool> lastHq;
 
     friend struct QuendleProcessorProbe; // tests look at the engine settings pushParams produced
 
