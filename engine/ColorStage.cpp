@@ -21,13 +21,18 @@ ColorParams defaultColorParams (int branch) noexcept
 void ColorStage::setParams (const ColorParams& p) noexcept
 {
     params = p;
+    updateLowPass();
+}
+
+void ColorStage::updateLowPass() noexcept
+{
     lpCoefL = lpCoefR = onePoleCoefficient (params.lpfHz, sampleRate);
 }
 
 void ColorStage::prepare (double newSampleRate, int maxBlock)
 {
     sampleRate = newSampleRate;
-    lpCoefL = lpCoefR = onePoleCoefficient (params.lpfHz, sampleRate);
+    updateLowPass();
     lpStateL = lpStateR = 0.0f;
     osL.prepare (maxBlock);
     osR.prepare (maxBlock);

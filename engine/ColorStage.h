@@ -40,6 +40,7 @@ public:
     Oversampler2x osL, osR;
 
 private:
+    void updateLowPass() noexcept;
     float driveGain() const noexcept;
     static float shapeDriven (float u, int shapeIndex) noexcept;
     void shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept;

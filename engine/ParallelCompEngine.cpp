@@ -80,12 +80,12 @@ void ParallelCompEngine::prepare (double newSampleRate, int samplesPerBlock)
 
     const int latency = colorStages[0].osL.latency;
     const juce::dsp::ProcessSpec oneChannel { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
-    for (auto* line : { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR })
+    for (auto* line : delayLines())
     {
         *line = Delay (std::max (latency, 0) + 4);
         line->prepare (oneChannel);
-        line->setDelay (hq ? static_cast<float> (latency) : 0.0f);
     }
+    applyDelay();
 
     for (auto* v : { &rawL, &rawR, &trimL, &trimR, &dryL, &dryR, &rawDelayedL, &rawDelayedR })
         v->assign ((size_t) maxBlock, 0.0f);
@@ -107,7 +107,7 @@ void ParallelCompEngine::clearSignalState() noexcept
         model->reset();
     for (auto& stage : colorStages)
         stage.reset();
-    for (auto* line : { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR })
+    for (auto* line : delayLines())
         line->reset();
 }
 
@@ -134,7 +134,7 @@ void ParallelCompEngine::setHq (bool on) noexcept
 void ParallelCompEngine::applyDelay() noexcept
 {
     const float delay = hq ? static_cast<float> (colorStages[0].osL.latency) : 0.0f;
-    for (auto* line : { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR })
+    for (auto* line : delayLines())
         line->setDelay (delay);
 }
 

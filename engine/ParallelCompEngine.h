@@ -92,6 +92,7 @@ public:
 private:
     void clearSignalState() noexcept;
     void applyDelay() noexcept;
+    std::array<Delay*, 4> delayLines() noexcept { return { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR }; }
     template <typename Fn> void forEachSmoother (Fn&& fn);
     void runDelays (int n) noexcept;
     void mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept;
