@@ -2,6 +2,7 @@
 
 #include "widgets/Detail.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quilm
@@ -49,7 +50,7 @@ float BarMeter::readingFrom (Source levelSource) const noexcept
     const auto v = levelSource->load (std::memory_order_relaxed);
     if (std::isnan (v))
         return minDb;
-    return juce::jlimit (minDb, juce::jmax (minDb, maxDb), v);
+    return std::max (minDb, std::min (v, maxDb));
 }
 
 void BarMeter::timerCallback()
@@ -261,7 +262,9 @@ void BarMeter::paint (juce::Graphics& g)
     const auto level = fractionOf (displayedDb, minDb, maxDb);
     const auto secondary = fractionOf (smoothedSecondaryDb, minDb, maxDb);
     const auto peak = fractionOf (peakHoldDb, minDb, maxDb);
-    if (continuous != 0)
+    if (content.isEmpty())
+        ; // a lamp share that takes the whole meter leaves no bar to fill
+    else if (continuous != 0)
         paintContinuous (g, content, vertical, level, secondary, peak);
     else
         paintSegmented (g, content, vertical, level, secondary, peak);

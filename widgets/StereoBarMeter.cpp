@@ -27,8 +27,9 @@ StereoBarMeter::Layout StereoBarMeter::layoutFor (juce::Rectangle<int> bounds)
     const auto w = bounds.getWidth();
     layout.captions = bounds.removeFromBottom (kCaptionRowHeight);
     const auto scaleWidth = juce::jmax (kMinimumScaleWidth, w / 4);
-    layout.left = bounds.removeFromLeft ((w - scaleWidth) / 2);
-    layout.right = bounds.removeFromRight (bounds.getWidth() - scaleWidth);
+    // Narrower than the scale column the bars get nothing, rather than a negative width.
+    layout.left = bounds.removeFromLeft (juce::jmax (0, (w - scaleWidth) / 2));
+    layout.right = bounds.removeFromRight (juce::jmax (0, bounds.getWidth() - scaleWidth));
     layout.scale = bounds;
     return layout;
 }
