@@ -3,6 +3,8 @@
 #include "widgets/BarMeter.h"
 #include "widgets/StereoBarMeter.h"
 
+#include "support/MeterSetups.h"
+
 #include <atomic>
 
 // One timer tick of each meter as the editor sets it up (9 x 256 columns, the 188 x 246 stereo
@@ -57,21 +59,12 @@ void stereoMeterTick (benchmark::State& state)
     std::atomic<float> in { -20.0f };
     std::atomic<float> out { -20.0f };
     StereoBarMeter meter;
-    meter.setContinuous (true);
-    meter.setRaised (true);
-    meter.setSoftWell (true);
-    meter.setTheme (Theme::flatCream());
-    meter.setRange (-60.0f, 0.0f);
-    meter.setThresholds (-18.0f, -6.0f);
-    meter.setShowClipLed (true);
-    meter.setLedAreaFraction (0.22f);
+    quendle::testing::setUpAsEditorStereoMeter (meter, Theme::flatCream());
     meter.left.setSource (&in);
     meter.right.setSource (&out);
-    meter.setCaptions ("IN", "OUT");
     meter.setSize (188, 246);
 
-    // Each bar repaints on its own tick; the parent's scale and captions show through behind them,
-    // so one tick repaints the whole meter.
+    // Both bars tick and the whole meter repaints: scale, captions and both bars.
     int tick = 0;
     quendle::bench::paintEveryIteration (state, 188, 246, [&] (juce::Graphics& g)
     {
@@ -84,29 +77,19 @@ void stereoMeterTick (benchmark::State& state)
     });
     state.SetLabel ("stereo meter 188 x 246, continuous");
 }
-void styleAsStereoBar (BarMeter& bar)
-{
-    bar.setContinuous (true);
-    bar.setRaised (true);
-    bar.setSoftWell (true);
-    bar.setTheme (Theme::flatCream());
-    bar.setRange (-60.0f, 0.0f);
-    bar.setThresholds (-18.0f, -6.0f);
-    bar.setShowClipLed (true);
-    bar.setLedAreaFraction (0.22f);
-    bar.setSize (70, 233);
-}
 
-// Where a stereo tick's time goes: one of its bars alone (its whole repaint: well, fill, lamp), and
-// the continuous fill of that bar alone (track and lit part, both gradients, and the peak line).
+// Where a stereo tick's time goes: one of its bars alone (its own repaint: well, fill, lamp), and
+// that bar's continuous fill alone (track and lit part, both gradients, and the peak line).
 void stereoBarAlone (benchmark::State& state)
 {
     std::atomic<float> value { -20.0f };
-    BarMeter bar;
-    styleAsStereoBar (bar);
+    StereoBarMeter meter;
+    quendle::testing::setUpAsEditorStereoMeter (meter, Theme::flatCream());
+    meter.setSize (188, 246);
+    auto& bar = meter.left;
     bar.setSource (&value);
     int tick = 0;
-    quendle::bench::paintEveryIteration (state, 70, 233, [&] (juce::Graphics& g)
+    quendle::bench::paintEveryIteration (state, bar.getWidth(), bar.getHeight(), [&] (juce::Graphics& g)
     {
         value = wanderingLevel (tick++, -48.0f, -3.0f);
         bar.timerCallback();
@@ -117,12 +100,14 @@ void stereoBarAlone (benchmark::State& state)
 
 void stereoBarFillAlone (benchmark::State& state)
 {
-    BarMeter bar;
-    styleAsStereoBar (bar);
+    StereoBarMeter meter;
+    quendle::testing::setUpAsEditorStereoMeter (meter, Theme::flatCream());
+    meter.setSize (188, 246);
+    auto& bar = meter.left;
     const auto areas = BarMeter::areasFor (bar.getLocalBounds().toFloat(), true, 0.22f, true);
     const auto content = BarMeter::contentAreaFor (areas.bar, true);
     int tick = 0;
-    quendle::bench::paintEveryIteration (state, 70, 233, [&] (juce::Graphics& g)
+    quendle::bench::paintEveryIteration (state, bar.getWidth(), bar.getHeight(), [&] (juce::Graphics& g)
     {
         const auto level = BarMeter::fractionOf (wanderingLevel (tick++, -48.0f, -3.0f), -60.0f, 0.0f);
         bar.paintContinuous (g, content, true, level, 0.0f, level);

@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "support/MeterSetups.h"
+
 #include "widgets/BarMeter.h"
 #include "widgets/Detail.h"
 #include "widgets/PanelBackground.h"
@@ -204,14 +206,7 @@ void addStereoMeters (PictureBook& book, const Theme& theme, const juce::String&
 {
     Board board (theme, 16 + 2 * 204, 16 + 246 + 24);
     auto& editorLook = board.addStereoMeter ({ 16, 16, 188, 246 }, "continuous, raised");
-    editorLook.setContinuous (true);
-    editorLook.setRaised (true);
-    editorLook.setSoftWell (true);
-    editorLook.setRange (-60.0f, 0.0f);
-    editorLook.setThresholds (-18.0f, -6.0f);
-    editorLook.setShowClipLed (true);
-    editorLook.setLedAreaFraction (0.22f);
-    editorLook.setCaptions ("IN", "OUT");
+    testing::setUpAsEditorStereoMeter (editorLook, theme);
     board.drive (editorLook.left, { "", -8.0f, -14.0f, false });
     board.drive (editorLook.right, { "", 0.0f, -4.0f, true });
 
