@@ -1,6 +1,7 @@
 #include "widgets/Fader.h"
 #include "widgets/Shades.h"
 
+#include "support/DrawingQueries.h"
 #include "support/MouseGestures.h"
 #include "support/RecordingGraphicsContext.h"
 
@@ -73,25 +74,6 @@ std::vector<SoftShadow> softShadows (const Ops& ops)
         if (ops[i].kind == OpKind::clipToImageAlpha && ops[i + 1].isDrawing())
             shadows.push_back ({ ops[i], ops[i + 1] });
     return shadows;
-}
-
-/** The fillPath ops drawing exactly this rounded rectangle. */
-Ops roundedFills (const Ops& ops, juce::Rectangle<float> r, float corner)
-{
-    return filterOps (drawingsOf (ops), [&] (const RecordedOp& op)
-                      { return op.kind == OpKind::fillPath && fillsPath (op, roundedRectPath (r, corner)); });
-}
-
-Ops roundedOutlines (const Ops& ops, juce::Rectangle<float> r, float corner, float thickness)
-{
-    return filterOps (drawingsOf (ops), [&] (const RecordedOp& op)
-                      { return op.kind == OpKind::fillPath && fillsPath (op, roundedRectOutline (r, corner, thickness)); });
-}
-
-Ops lines (const Ops& ops, juce::Line<float> line, float thickness)
-{
-    return filterOps (drawingsOf (ops), [&] (const RecordedOp& op)
-                      { return op.kind == OpKind::fillPath && fillsPath (op, linePath (line, thickness)); });
 }
 
 Ops rects (const Ops& ops, juce::Rectangle<float> r)
@@ -327,10 +309,10 @@ TEST (Fader, ConsoleLookDrawsScaleThenSlotThenCapShadowThenGroovedCap)
     const juce::Rectangle<float> cap (5.6f, 170.0f, 28.8f, 28.0f); // centred on the slot's bottom
 
     // Scale: both ticks of every mark in the opaque dim text colour, labels right of nothing, left of the slot.
-    const auto topTicks = lines (ops, { 10.0f, 16.0f, 15.0f, 16.0f }, 1.0f);
+    const auto topTicks = lineFills (ops, { 10.0f, 16.0f, 15.0f, 16.0f }, 1.0f);
     ASSERT_EQ (topTicks.size(), 1u);
     EXPECT_EQ (topTicks[0].colour, theme.textDim);
-    EXPECT_EQ (lines (ops, { 25.0f, 184.0f, 30.0f, 184.0f }, 1.0f).size(), 1u); // the unlabelled 0.0 mark
+    EXPECT_EQ (lineFills (ops, { 25.0f, 184.0f, 30.0f, 184.0f }, 1.0f).size(), 1u); // the unlabelled 0.0 mark
     EXPECT_EQ (textsOf (ops), "+10|+5|0|-5|-10|-20|-40");
     for (const auto& run : textRuns (ops))
     {
@@ -344,7 +326,7 @@ TEST (Fader, ConsoleLookDrawsScaleThenSlotThenCapShadowThenGroovedCap)
     EXPECT_EQ (slotFill[0].colour, juce::Colour (0xff08090b));
 
     // Dark background: a faint highlight right of the slot.
-    const auto highlight = lines (ops, { 23.7f, 19.0f, 23.7f, 181.0f }, 1.0f);
+    const auto highlight = lineFills (ops, { 23.7f, 19.0f, 23.7f, 181.0f }, 1.0f);
     ASSERT_EQ (highlight.size(), 1u);
     EXPECT_EQ (highlight[0].colour, white (0.07f));
 
@@ -382,7 +364,7 @@ TEST (Fader, ConsoleSlotHighlightIsStrongerOnALightBackground)
 {
     SizedFader sized (0, 40, 200);
     sized.fader.theme = Theme::flatCream();
-    const auto highlight = lines (sized.paint(), { 23.7f, 19.0f, 23.7f, 181.0f }, 1.0f);
+    const auto highlight = lineFills (sized.paint(), { 23.7f, 19.0f, 23.7f, 181.0f }, 1.0f);
     ASSERT_EQ (highlight.size(), 1u);
     EXPECT_EQ (highlight[0].colour, white (0.45f));
 }
@@ -395,8 +377,8 @@ TEST (Fader, HorizontalConsoleFaderTicksAboveAndBelowWithLabelsUnderneathAndNoHi
 
     // Slot (16, 17, 168, 6): the +10 mark at its right end.
     EXPECT_EQ (roundedFills (ops, { 16.0f, 17.0f, 168.0f, 6.0f }, 3.0f).size(), 1u);
-    EXPECT_EQ (lines (ops, { 184.0f, 10.0f, 184.0f, 15.0f }, 1.0f).size(), 1u);
-    EXPECT_EQ (lines (ops, { 184.0f, 25.0f, 184.0f, 30.0f }, 1.0f).size(), 1u);
+    EXPECT_EQ (lineFills (ops, { 184.0f, 10.0f, 184.0f, 15.0f }, 1.0f).size(), 1u);
+    EXPECT_EQ (lineFills (ops, { 184.0f, 25.0f, 184.0f, 30.0f }, 1.0f).size(), 1u);
     const auto runs = textRuns (ops);
     ASSERT_EQ (runs.size(), 7u);
     EXPECT_EQ (runs[0].text, "+10");
@@ -509,13 +491,13 @@ TEST (Fader, FlatZeroMarkIsHeavierAndInTheTextColourOnlyWhenLabelledExactlyZero)
     const auto ops = sized.paint();
     const auto& theme = sized.fader.theme;
 
-    const auto zeroTick = lines (ops, { 22.0f, 26.5f, 34.0f, 26.5f }, 1.4f);
+    const auto zeroTick = lineFills (ops, { 22.0f, 26.5f, 34.0f, 26.5f }, 1.4f);
     ASSERT_EQ (zeroTick.size(), 1u);
     EXPECT_EQ (zeroTick[0].colour, theme.textDim.withAlpha (0.95f));
 
     for (const auto y : { 56.5f, 76.5f, 96.5f })
     {
-        const auto tick = lines (ops, { 22.0f, y, 34.0f, y }, 1.0f);
+        const auto tick = lineFills (ops, { 22.0f, y, 34.0f, y }, 1.0f);
         ASSERT_EQ (tick.size(), 1u) << y;
         EXPECT_EQ (tick[0].colour, theme.textDim.withAlpha (0.55f));
     }
@@ -574,7 +556,7 @@ TEST (Fader, EditorLookDrawsShadedTrackSoftShadowShadedCapAndTheValueInOrder)
     EXPECT_NEAR (g.getColourPosition (1), 0.45, 1.0e-3);
     EXPECT_EQ (g.getColour (2), capColour.darker (0.12f));
 
-    const auto highlight = lines (ops, { cap.getX() + 4.5f, cap.getY() + 1.0f, cap.getRight() - 4.5f, cap.getY() + 1.0f }, 0.9f);
+    const auto highlight = lineFills (ops, { cap.getX() + 4.5f, cap.getY() + 1.0f, cap.getRight() - 4.5f, cap.getY() + 1.0f }, 0.9f);
     ASSERT_EQ (highlight.size(), 1u);
     EXPECT_EQ (highlight[0].colour, white (0.46f));
     const auto outline = roundedOutlines (ops, cap, 6.0f, 0.75f);
