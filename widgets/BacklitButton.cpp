@@ -194,6 +194,11 @@ void BacklitButton::paintBezel (juce::Graphics& g, juce::Rectangle<float> r, boo
         faceColour = base.interpolatedWith (on, 0.55f).brighter (0.15f);
         face = r.translated (0.0f, shouldDrawAsDown ? kBezelPressDepth : 0.0f);
         topBrightening = 0.25f;
+
+        // The glow is far wider than the key: kept inside the bezel, it lights the well around the
+        // face instead of a square patch cut off by the button's bounds.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (roundedRectanglePath (bezel, c + kBezelWidth));
         detail::ledGlow (g, face.getCentre(), 0.32f * r.getWidth(), on, 0.55f);
     }
 

@@ -375,6 +375,12 @@ TEST (BacklitButton, LitBezelKeyGlowsBehindATintedFaceThatSinksWhenPressed)
                                                               .withCentre (face.getCentre()))));
         }
 
+        // Kept inside the bezel.
+        const auto clips = ofKind (ops, OpKind::clipToPath);
+        ASSERT_EQ (clips.size(), 1u);
+        EXPECT_TRUE (samePath (clips[0].userPath(), roundedRectPath (r.expanded (2.2f), c + 2.2f)));
+        EXPECT_LT (positionOf (ops, clips[0]), positionOf (ops, glow[0]));
+
         const auto faceFill = roundedFills (ops, face, c);
         ASSERT_EQ (faceFill.size(), 1u);
         const auto tinted = juce::Colour (0xff232830).interpolatedWith (on, 0.55f).brighter (0.15f);
