@@ -6,12 +6,23 @@
 #include "processor/ParameterIds.h"
 #include "processor/StateIO.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int kStateVersion = 1;
 
 // Raw switch values count as on above one half, so 0.5 and NaN are off.
 bool isOn (float raw) noexcept { return raw > 0.5f; }
+
+// About the level of the largest float. A huge but finite input can overflow a detector into an
+// infinite reduction; the meters are given a number they can draw.
+constexpr float kMeterLimitDb = 770.0f;
+
+float finiteMeterDb (float db) noexcept
+{
+    return std::isnan (db) ? 0.0f : juce::jlimit (-kMeterLimitDb, kMeterLimitDb, db);
+}
 
 std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* id, const char* name,
                                                        float start, float end, float skew, float def)
@@ -85,12 +96,18 @@ const juce::String QuendleAudioProcessor::getName() const { return "Quendle"; }
 void QuendleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engine.prepare (sampleRate, samplesPerBlock);
-    reportLatencyFromState();
-    lastHq.store (switchOn (quendle::ids::hq));
+    bypassDelay.prepare (2, engine.getHqLatencySamples());
+    const bool hq = switchOn (quendle::ids::hq);
+    lastHq.store (hq);
+    reportLatency (hq);
     paramsDirty.store (true);
 }
 
-void QuendleAudioProcessor::releaseResources() { engine.reset(); }
+void QuendleAudioProcessor::releaseResources()
+{
+    engine.reset();
+    bypassDelay.reset();
+}
 
 bool QuendleAudioProcessor::switchOn (const char* id) const
 {
@@ -134,13 +151,10 @@ void QuendleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     pushParams();
 
-    const bool hq = switchOn (quendle::ids::hq);
-    if (hq != lastHq.load())
-    {
-        // The engine has switched already; the host hears of the new latency from the message thread.
+    // The state the engine runs this block with, stored before the report is triggered so that the
+    // report tells the host exactly that.
+    if (lastHq.exchange (engine.hq) != engine.hq)
         triggerAsyncUpdate();
-        lastHq.store (hq);
-    }
 
     if (paramsDirty.exchange (false))
         engine.snapParameters();
@@ -148,6 +162,7 @@ void QuendleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();
     const int numSamples = buffer.getNumSamples();
+    bypassDelay.push (buffer, numIn, numSamples);
     for (int ch = numIn; ch < numOut; ++ch)
     {
         if (numIn > 0)
@@ -157,11 +172,26 @@ void QuendleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     engine.process (buffer, numSamples);
+    publishMeters();
+}
 
+void QuendleAudioProcessor::publishMeters() noexcept
+{
     for (size_t b = 0; b < grDb.size(); ++b)
-        grDb[b].store (engine.models[b]->getMeterGrDb());
-    inLevelDb.store (engine.inLevelDb);
-    outLevelDb.store (engine.outLevelDb);
+        grDb[b].store (finiteMeterDb (engine.models[b]->getMeterGrDb()));
+    inLevelDb.store (finiteMeterDb (engine.inLevelDb));
+    outLevelDb.store (finiteMeterDb (engine.outLevelDb));
+}
+
+// The host compensates the latency it was told of, so a bypassed block is delayed by exactly that;
+// channels beyond the input stay silent, as in the framework's own bypass.
+void QuendleAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numIn = getTotalNumInputChannels();
+    const int numSamples = buffer.getNumSamples();
+    bypassDelay.delay (buffer, numIn, numSamples, reportedLatency.load());
+    for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
 }
 
 double QuendleAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -175,7 +205,8 @@ bool QuendleAudioProcessor::hasEditor() const { return true; }
 int QuendleAudioProcessor::getNumPrograms() { return 1; }
 int QuendleAudioProcessor::getCurrentProgram() { return 0; }
 void QuendleAudioProcessor::setCurrentProgram (int) {}
-const juce::String QuendleAudioProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by name; an empty one shows as a blank preset.
+const juce::String QuendleAudioProcessor::getProgramName (int) { return "Default"; }
 void QuendleAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void QuendleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -186,9 +217,16 @@ void QuendleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void QuendleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     vantomere::loadState (apvts, data, sizeInBytes);
-    reportLatencyFromState();
-    lastHq.store (switchOn (quendle::ids::hq));
+    const bool hq = switchOn (quendle::ids::hq);
+    lastHq.store (hq);
     paramsDirty.store (true);
+
+    // The framework's latency field is the message thread's; from another thread, leave the report
+    // to it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportLatency (hq);
+    else
+        triggerAsyncUpdate();
 }
 
 bool QuendleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -196,11 +234,13 @@ bool QuendleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return vantomere::isStandardLayoutSupported (layouts);
 }
 
-void QuendleAudioProcessor::handleAsyncUpdate() { reportLatencyFromState(); }
+void QuendleAudioProcessor::handleAsyncUpdate() { reportLatency (lastHq.load()); }
 
-void QuendleAudioProcessor::reportLatencyFromState()
+void QuendleAudioProcessor::reportLatency (bool hq)
 {
-    setLatencySamples (switchOn (quendle::ids::hq) ? engine.getHqLatencySamples() : 0);
+    const int samples = hq ? engine.getHqLatencySamples() : 0;
+    reportedLatency.store (samples);
+    setLatencySamples (samples);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParallelCompEngine.h"
+#include "processor/BypassDelay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,6 +20,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -45,15 +48,20 @@ public:
 
 private:
     void handleAsyncUpdate() override;
-    void reportLatencyFromState();
+    void reportLatency (bool hq);
     void pushParams();
+    void publishMeters() noexcept;
     bool switchOn (const char* id) const;
 
     quendle::ParallelCompEngine engine;
     std::atomic<bool> paramsDirty;
-    // Written by the activating, restoring and audio threads; atomic so that sharing it is not a data
-    // race. A stale value can only cause one redundant latency report.
+    // The "HQ" state the engine last ran with (or that a restore or prepare set up). The asynchronous
+    // latency report reads this rather than the parameter, so the last report always matches what
+    // the engine does, however the parameter moves in between.
     std::atomic<bool> lastHq;
+    // What the host was last told; the audio thread reads it to delay a bypassed block alike.
+    std::atomic<int> reportedLatency { 0 };
+    quendle::BypassDelay bypassDelay;
 
     friend struct QuendleProcessorProbe; // tests look at the engine settings pushParams produced
 

@@ -333,4 +333,91 @@ TEST_F (HostedQuendle, ignoresStatesThatAreNotItsOwn)
         expectValues (hostedValues(), c.accepted ? other : current);
     }
 }
+// With "In" off the processed output is the input delayed by the latency, so processed and bypassed
+// blocks can be compared with one expectation.
+struct HostedBypass : HostedQuendle
+{
+    static float signal (int ch, juce::int64 n) { return 0.5f * std::sin (0.0123f * (float) n + (float) ch) + 1.0e-6f * (float) (n % 1000); }
+
+    void prepareWith (bool monoIn, bool hqOn)
+    {
+        if (monoIn)
+        {
+            auto layout = plugin->getBusesLayout();
+            layout.getChannelSet (true, 0) = juce::AudioChannelSet::mono();
+            ASSERT_TRUE (plugin->setBusesLayout (layout));
+        }
+        findHostedParameter (*plugin, "QNDL_IN")->setValueNotifyingHost (0.0f);
+        hq().setValueNotifyingHost (hqOn ? 1.0f : 0.0f);
+        plugin->prepareToPlay (48000.0, 256);
+        ASSERT_EQ (settledLatency (*plugin, hqOn ? 49 : 0), hqOn ? 49 : 0);
+    }
+
+    /** Runs one block of the signal, bypassed or not, and returns what came out. */
+    juce::AudioBuffer<float> run (bool bypassed, int inputs)
+    {
+        plugin->getBypassParameter()->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        for (int ch = 0; ch < inputs; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, signal (ch, written + i));
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        written += 256;
+        return buffer;
+    }
+
+    juce::int64 written = 0;
+};
+
+TEST_F (HostedBypass, BypassKeepsTheAudioWhereTheReportedLatencyPutsIt)
+{
+    const struct
+    {
+        const char* label;
+        bool monoIn, hqOn;
+    } cases[] = {
+        { "stereo, HQ on", false, true },
+        { "mono to stereo, HQ on", true, true },
+        { "stereo, HQ off", false, false },
+    };
+    const bool bypassed[] = { false, false, true, true, true, false, false, false, true, true };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SetUp();
+        ASSERT_NE (plugin->getBypassParameter(), nullptr);
+        prepareWith (c.monoIn, c.hqOn);
+        const int latency = c.hqOn ? 49 : 0;
+        const int inputs = c.monoIn ? 1 : 2;
+
+        juce::int64 resumedAt = -1;
+        for (size_t b = 0; b < std::size (bypassed); ++b)
+        {
+            const auto start = written;
+            if (b > 0 && bypassed[b - 1] && ! bypassed[b])
+                resumedAt = start;
+            const auto out = run (bypassed[b], inputs);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                {
+                    const auto n = start + i;
+                    // The engine's own delay lines did not run while bypassed: the latency's worth of
+                    // samples after resuming still holds what preceded the bypass.
+                    if (resumedAt >= 0 && n < resumedAt + latency)
+                        continue;
+                    const int source = c.monoIn ? 0 : ch;
+                    float expected = n >= latency ? signal (source, n - latency) : 0.0f;
+                    if (c.monoIn && ch == 1 && bypassed[b])
+                        expected = 0.0f; // the framework's bypass leaves outputs beyond the input silent
+                    ASSERT_EQ (out.getSample (ch, i), expected) << "block " << b << " ch " << ch << " i " << i;
+                }
+        }
+        plugin->releaseResources();
+        written = 0;
+    }
+}
 } // namespace

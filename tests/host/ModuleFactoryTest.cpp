@@ -5,6 +5,7 @@
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wunused-parameter")
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <gtest/gtest.h>
@@ -178,6 +179,33 @@ TEST_F (ModuleFactory, componentNamesTheControllerClass)
     ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
     EXPECT_EQ (toClassId (controllerId), expectedClasses[1].id);
 
+    component->release();
+}
+// Hosts list the component's factory programs by name; a blank name shows as an empty preset.
+TEST_F (ModuleFactory, ListsOneFactoryProgramNamedDefault)
+{
+    PClassInfo componentInfo;
+    ASSERT_EQ (factory->getClassInfo (0, &componentInfo), kResultOk);
+    void* object = nullptr;
+    ASSERT_EQ (factory->createInstance (componentInfo.cid, Vst::IComponent::iid, &object), kResultOk);
+    auto* component = static_cast<Vst::IComponent*> (object);
+    ASSERT_EQ (component->initialize (nullptr), kResultOk);
+
+    void* unitsObject = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, &unitsObject), kResultOk);
+    auto* units = static_cast<Vst::IUnitInfo*> (unitsObject);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Vst::ProgramListInfo list;
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultTrue);
+    EXPECT_EQ (fromUtf16 (list.name), "Factory Presets");
+    ASSERT_EQ (list.programCount, 1);
+    Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultTrue);
+    EXPECT_EQ (fromUtf16 (name), "Default");
+
+    units->release();
+    component->terminate();
     component->release();
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -28,6 +30,21 @@ struct ProcessorFixture : ::testing::Test
 
     void prepare (double rate = 48000.0, int block = 512) { processor.prepareToPlay (rate, block); }
     void emptyBlock() { runBlock (processor, juce::AudioBuffer<float> (2, 0)); }
+
+    /** Leaves the processor running with "HQ" off and reported so; returns a state with it on. */
+    juce::MemoryBlock stateWithHqOnWhileRunningWithout()
+    {
+        prepare();
+        emptyBlock();
+        setParam (processor, ids::hq, 1.0f);
+        juce::MemoryBlock hqOn;
+        processor.getStateInformation (hqOn);
+        setParam (processor, ids::hq, 0.0f);
+        emptyBlock();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (processor.getLatencySamples(), 0);
+        return hqOn;
+    }
 };
 
 TEST_F (ProcessorFixture, parametersAreDeclaredInHostOrderWithTheirNames)
@@ -307,24 +324,174 @@ TEST (ProcessorLifetime, destroyingWithAPendingLatencyReportCancelsIt)
     LatencyListener listener;
     {
         QuendleAudioProcessor processor;
-        processor.addListener (&listener);
         processor.prepareToPlay (48000.0, 256);
+        processor.addListener (&listener); // after prepare's own report, and kept to the end
         setParam (processor, ids::hq, 1.0f);
         runBlock (processor, juce::AudioBuffer<float> (2, 256));
-        processor.removeListener (&listener);
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (listener.latencyReports, 0);
 }
 
-TEST_F (ProcessorFixture, programsAreASingleUnnamedOne)
+// The host must always end up told the latency of what the engine runs, whatever order the
+// parameter, the audio thread and the message thread meet in.
+TEST_F (ProcessorFixture, AsyncLatencyReportTellsWhatTheEngineRanNotWhatTheParameterSaysSince)
+{
+    prepare();
+    emptyBlock();
+    setParam (processor, ids::hq, 1.0f);
+    emptyBlock();                      // the engine runs with "HQ" on and triggers the report
+    setParam (processor, ids::hq, 0.0f); // no block has seen this yet
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (engine.hq);
+    EXPECT_EQ (processor.getLatencySamples(), 49);
+
+    emptyBlock();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (engine.hq);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+// Moves "HQ" from inside a latency report, the narrowest window a concurrent writer can hit.
+struct HqFlipOnReport : juce::AudioProcessorListener
+{
+    QuendleAudioProcessor& processor;
+    bool armed = true;
+    explicit HqFlipOnReport (QuendleAudioProcessor& p) : processor (p) {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.latencyChanged || ! armed)
+            return;
+        armed = false;
+        auto* hq = processor.apvts.getParameter (ids::hq);
+        hq->setValueNotifyingHost (hq->getValue() > 0.5f ? 0.0f : 1.0f);
+    }
+};
+
+TEST_F (ProcessorFixture, HqChangedDuringARestoresReportEndsReportedOnceABlockHasRun)
+{
+    const auto hqOn = stateWithHqOnWhileRunningWithout();
+
+    HqFlipOnReport flip (processor);
+    processor.addListener (&flip);
+    processor.setStateInformation (hqOn.getData(), (int) hqOn.getSize());
+    processor.removeListener (&flip);
+    ASSERT_FALSE (flip.armed);
+
+    emptyBlock();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (engine.hq);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+struct ReportThreads : juce::AudioProcessorListener
+{
+    std::vector<bool> onMessageThread;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            onMessageThread.push_back (juce::MessageManager::existsAndIsCurrentThread());
+    }
+};
+
+TEST_F (ProcessorFixture, RestoreOffTheMessageThreadLeavesTheLatencyReportToIt)
+{
+    const auto hqOn = stateWithHqOnWhileRunningWithout();
+
+    ReportThreads reports;
+    processor.addListener (&reports);
+    std::thread restorer ([&] { processor.setStateInformation (hqOn.getData(), (int) hqOn.getSize()); });
+    restorer.join();
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    processor.removeListener (&reports);
+
+    EXPECT_EQ (processor.getLatencySamples(), 49);
+    ASSERT_EQ (reports.onMessageThread.size(), 1u);
+    EXPECT_TRUE (reports.onMessageThread[0]);
+}
+
+struct BypassFixture : ProcessorFixture
+{
+    /** A signal no delay can mistake for another: every sample differs from its neighbours. */
+    static float signal (int ch, juce::int64 n) { return 0.5f * std::sin (0.0123f * (float) n + (float) ch) + 1.0e-6f * (float) (n % 1000); }
+
+    juce::int64 written = 0;
+
+    juce::AudioBuffer<float> nextInput (int channels, int samples)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (ch, i, signal (ch, written + i));
+        written += samples;
+        return buffer;
+    }
+};
+
+TEST_F (BypassFixture, BypassedBlocksComeOutAsLateAsTheReportedLatencyAcrossBlockSizes)
+{
+    const struct
+    {
+        bool hq;
+        int delay;
+    } cases[] = { { false, 0 }, { true, 49 } };
+    const int blockSizes[] = { 1, 48, 49, 50, 7, 512, 1000, 3 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hq ? "HQ on" : "HQ off");
+        setParam (processor, ids::hq, c.hq ? 1.0f : 0.0f);
+        prepare (48000.0, 512);
+        written = 0;
+        ASSERT_EQ (processor.getLatencySamples(), c.delay);
+
+        for (int size : blockSizes)
+        {
+            const auto start = written;
+            auto block = nextInput (2, size);
+            juce::MidiBuffer midi;
+            processor.processBlockBypassed (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < size; ++i)
+                {
+                    const auto n = start + i;
+                    const float expected = n >= c.delay ? signal (ch, n - c.delay) : 0.0f;
+                    ASSERT_EQ (block.getSample (ch, i), expected) << "block " << size << " ch " << ch << " i " << i;
+                }
+        }
+        processor.releaseResources();
+    }
+}
+
+TEST_F (ProcessorFixture, MetersPublishOnlyFiniteValuesForHugeFiniteInput)
+{
+    // One huge sample at the end of a quiet block: the VCA detector's square overflows on the very
+    // sample its meter reports, before anything downstream turns non-finite.
+    for (float amplitude : { 1.2e19f, 1.0e20f, 3.0e38f })
+    {
+        prepare (48000.0, 64);
+        auto block = sineBlock (2, 64, 0.1f);
+        block.setSample (0, 63, amplitude);
+        block.setSample (1, 63, -amplitude);
+        runBlock (processor, block);
+        for (size_t b = 0; b < processor.grDb.size(); ++b)
+            EXPECT_TRUE (std::isfinite (processor.grDb[b].load())) << "amplitude " << amplitude << " branch " << b;
+        EXPECT_TRUE (std::isfinite (processor.inLevelDb.load())) << amplitude;
+        EXPECT_TRUE (std::isfinite (processor.outLevelDb.load())) << amplitude;
+    }
+}
+
+TEST_F (ProcessorFixture, programsAreASingleOneNamedDefault)
 {
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
-    EXPECT_EQ (processor.getProgramName (5), juce::String());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (5), "Default");
     EXPECT_EQ (processor.getName(), "Quendle");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi() || processor.producesMidi() || processor.isMidiEffect());

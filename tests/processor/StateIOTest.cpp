@@ -46,7 +46,9 @@ TEST (StateIO, freshStateHasVersionedParametersRoot)
     {
         ++params;
         if (child->getStringAttribute ("id") == quendle::ids::outTrim)
+        {
             EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), -4.0f);
+        }
     }
     EXPECT_EQ (params, 27);
 }
