@@ -168,28 +168,25 @@ void QuendleAudioProcessorEditor::buildStrip (int branch)
     addAndMakeVisible (s.fader);
 }
 
+void QuendleAudioProcessorEditor::addMasterKnob (quilm::Knob& knob, std::unique_ptr<SliderAttachment>& attachment,
+                                                 const char* parameterId, bool bipolar, juce::Label& label)
+{
+    styleKnob (knob, theme);
+    knob.bipolar = bipolar;
+    knob.repaint();
+    attachment = std::make_unique<SliderAttachment> (processorRef.apvts, parameterId, knob);
+    addAndMakeVisible (knob);
+    styleValueLabel (label, theme);
+}
+
 void QuendleAudioProcessorEditor::buildMaster()
 {
     auto& apvts = processorRef.apvts;
 
-    styleKnob (inTrimKnob, theme);
-    inTrimKnob.bipolar = true;
-    inTrimKnob.repaint();
-    inTrimAttachment = std::make_unique<SliderAttachment> (apvts, "QNDL_IN_TRIM", inTrimKnob);
-    addAndMakeVisible (inTrimKnob);
-    styleValueLabel (inTrimLabel, theme);
-
-    styleKnob (outTrimKnob, theme);
-    outTrimKnob.bipolar = true;
-    outTrimKnob.repaint();
-    outTrimAttachment = std::make_unique<SliderAttachment> (apvts, "QNDL_OUT_TRIM", outTrimKnob);
-    addAndMakeVisible (outTrimKnob);
-    styleValueLabel (outTrimLabel, theme);
-
-    styleKnob (scHpfKnob, theme);
-    scHpfAttachment = std::make_unique<SliderAttachment> (apvts, "QNDL_SC_HPF", scHpfKnob);
-    addAndMakeVisible (scHpfKnob);
-    styleValueLabel (scHpfLabel, theme);
+    // The trims' arcs start at 0 dB; the high-pass arc at the bottom of its range.
+    addMasterKnob (inTrimKnob, inTrimAttachment, "QNDL_IN_TRIM", true, inTrimLabel);
+    addMasterKnob (outTrimKnob, outTrimAttachment, "QNDL_OUT_TRIM", true, outTrimLabel);
+    addMasterKnob (scHpfKnob, scHpfAttachment, "QNDL_SC_HPF", false, scHpfLabel);
 
     styleButton (inButton, theme);
     inAttachment = std::make_unique<ButtonAttachment> (apvts, "QNDL_IN", inButton);

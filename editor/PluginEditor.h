@@ -61,6 +61,8 @@ private:
     void buildDryColumn();
     void buildStrip (int branch);
     void buildMaster();
+    void addMasterKnob (quilm::Knob& knob, std::unique_ptr<SliderAttachment>& attachment, const char* parameterId,
+                        bool bipolar, juce::Label& label);
 
     QuendleAudioProcessor& processorRef;
     quilm::Theme theme = quilm::Theme::flatCream();
