@@ -12,10 +12,6 @@ using Probe = QuendleEditorProbe;
 
 namespace
 {
-const juce::Colour kStripAccents[5] = { juce::Colour (0xff599a62), juce::Colour (0xff4d89c8),
-                                        juce::Colour (0xffc2a86a), juce::Colour (0xffdf6b5f),
-                                        juce::Colour (0xffb3b4b1) };
-const juce::Colour kMasterAccent (0xff4a7a8c);
 const juce::Colour kTextStrong (0xff37342e);
 const juce::Colour kTextDim (0xff777267);
 

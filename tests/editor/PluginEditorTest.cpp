@@ -20,12 +20,6 @@ using Editor = QuendleAudioProcessorEditor;
 
 namespace
 {
-const juce::Colour kStripAccents[5] = { juce::Colour (0xff599a62), juce::Colour (0xff4d89c8),
-                                        juce::Colour (0xffc2a86a), juce::Colour (0xffdf6b5f),
-                                        juce::Colour (0xffb3b4b1) };
-const juce::Colour kSoloYellow (0xffd9a30f);
-const juce::Colour kMuteRed (0xffc0392b);
-const juce::Colour kMasterAccent (0xff4a7a8c);
 
 class EditorTest : public ::testing::Test
 {

@@ -5,6 +5,18 @@
 #include <utility>
 #include <vector>
 
+namespace quendle::testing
+{
+/** The window's colours as a user sees them: column accents (DRY, VCA, MU, FET, CHNL), switch lamps
+    and the master accent. */
+inline const juce::Colour kStripAccents[5] = { juce::Colour (0xff599a62), juce::Colour (0xff4d89c8),
+                                               juce::Colour (0xffc2a86a), juce::Colour (0xffdf6b5f),
+                                               juce::Colour (0xffb3b4b1) };
+inline const juce::Colour kSoloYellow (0xffd9a30f);
+inline const juce::Colour kMuteRed (0xffc0392b);
+inline const juce::Colour kMasterAccent (0xff4a7a8c);
+} // namespace quendle::testing
+
 /** Opens the editor's widgets and areas to tests, benchmarks and the picture program. */
 struct QuendleEditorProbe
 {
