@@ -131,7 +131,7 @@ RecordedOp& RecordingGraphicsContext::record (OpKind kind)
     op.kind = kind;
     op.fill = s.fill;
     op.opacity = s.opacity;
-    op.colour = s.opacity < 1.0f ? s.fill.colour.withMultipliedAlpha (s.opacity) : s.fill.colour;
+    op.colour = s.fill.colour;
     op.layerOpacity = s.layerOpacity;
     op.transform = s.transform;
     op.font = s.font;
@@ -261,14 +261,18 @@ void RecordingGraphicsContext::popState (bool layer)
     stack.pop_back();
 }
 
+// As in the software renderer: the opacity replaces the alpha of the fill in effect, and a new fill
+// starts opaque again.
 void RecordingGraphicsContext::setFill (const juce::FillType& f)
 {
     stack.back().fill = f;
+    stack.back().opacity = 1.0f;
     record (OpKind::setFill);
 }
 
 void RecordingGraphicsContext::setOpacity (float o)
 {
+    stack.back().fill.setOpacity (o);
     stack.back().opacity = o;
     record (OpKind::setOpacity).value = o;
 }

@@ -42,11 +42,12 @@ struct RecordedOp
 {
     OpKind kind {};
 
-    /** Fill colour combined with the current opacity (for a gradient or image fill: the fill's own
-        base colour at that opacity, usually meaningless; look at fill). */
+    /** The colour drawn with: the fill colour, whose alpha a later Graphics::setOpacity replaces
+        (as the framework's renderer does). For a gradient or image fill it is black at the fill's
+        opacity; look at fill instead. */
     juce::Colour colour;
     juce::FillType fill;  // the fill in effect (colour, gradient with its points and stops, or image)
-    float opacity = 1.0f; // the opacity in effect
+    float opacity = 1.0f; // the last setOpacity since the fill was set, else 1
     float layerOpacity = 1.0f; // product of the transparency layers open around the operation
     juce::AffineTransform transform; // user space to device space: origins and transforms in effect
     juce::Font font { 12.0f };       // the font in effect
@@ -156,7 +157,7 @@ Ops recordDrawing (juce::Rectangle<int> area, const std::function<void (juce::Gr
 Ops drawingsOf (const Ops& ops);
 Ops filterOps (const Ops& ops, const std::function<bool (const RecordedOp&)>& keep);
 Ops ofKind (const Ops& ops, OpKind kind);
-/** Drawings whose final colour (fill colour at the current opacity) is exactly this colour. */
+/** Colour-filled drawings whose colour is exactly this colour. */
 Ops inColour (const Ops& ops, juce::Colour colour);
 /** Drawings whose user-space bounds lie inside area (touching the edge counts). */
 Ops within (const Ops& ops, juce::Rectangle<float> area);

@@ -78,3 +78,55 @@ TEST (RecordingGraphicsContext, GlyphsReadBackAsTextRunsWithFontColourAndSpaces)
     EXPECT_FALSE (runs[1].font.isBold());
     EXPECT_NEAR (runs[1].bounds.getCentreX(), 100.0f, 0.5f);
 }
+
+TEST (RecordingGraphicsContext, OpacityReplacesTheFillAlphaUntilTheNextColourAsTheRendererDoes)
+{
+    const auto paint = [] (juce::Graphics& g)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.setOpacity (0.8f);
+        g.fillRect (0, 0, 1, 1);
+        g.setColour (juce::Colours::white);
+        g.fillRect (1, 0, 1, 1);
+    };
+
+    const auto drawn = drawingsOf (recordDrawing ({ 0, 0, 2, 1 }, paint));
+    ASSERT_EQ (drawn.size(), 2u);
+    EXPECT_EQ (drawn[0].colour, juce::Colours::white.withAlpha (0.8f));
+    EXPECT_EQ (drawn[1].colour, juce::Colours::white);
+
+    juce::Image image (juce::Image::ARGB, 2, 1, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        paint (g);
+    }
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), drawn[0].colour.getAlpha());
+    EXPECT_EQ (image.getPixelAt (1, 0).getAlpha(), drawn[1].colour.getAlpha());
+}
+
+TEST (RecordingGraphicsContext, PaintsAComponentWithItsChildrenAtTheirOrigins)
+{
+    struct Box : juce::Component
+    {
+        explicit Box (juce::Colour c) : colour (c) {}
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (colour);
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 4.0f, 4.0f));
+        }
+        juce::Colour colour;
+    };
+
+    Box parent (juce::Colours::red), child (juce::Colours::blue), hidden (juce::Colours::green);
+    parent.setBounds (0, 0, 50, 40);
+    parent.addAndMakeVisible (child);
+    child.setBounds (20, 10, 10, 10);
+    parent.addChildComponent (hidden);
+    hidden.setBounds (0, 0, 10, 10);
+
+    const auto drawn = drawingsOf (recordPaint (parent));
+    ASSERT_EQ (drawn.size(), 2u);
+    EXPECT_EQ (drawn[0].colour, juce::Colours::red);
+    EXPECT_EQ (drawn[1].colour, juce::Colours::blue);
+    EXPECT_EQ (drawn[1].deviceBounds(), juce::Rectangle<float> (20.0f, 10.0f, 4.0f, 4.0f));
+}
