@@ -1,5 +1,6 @@
 #include "widgets/StereoBarMeter.h"
 
+#include "support/MeterSetups.h"
 #include "support/MouseEvents.h"
 #include "support/RecordingGraphicsContext.h"
 
@@ -84,14 +85,7 @@ TEST (StereoBarMeterPaint, ScaleMarksShowOnlyInsideTheRange)
 TEST (StereoBarMeterPaint, MarksSitOnTheLeftBarsSpanAndCaptionsUnderEachBar)
 {
     StereoBarMeter meter;
-    meter.setContinuous (true);
-    meter.setRaised (true);
-    meter.setSoftWell (true);
-    meter.setTheme (Theme::flatCream());
-    meter.setRange (-60.0f, 0.0f);
-    meter.setShowClipLed (true);
-    meter.setLedAreaFraction (0.22f);
-    meter.setCaptions ("IN", "OUT");
+    quendle::testing::setUpAsEditorStereoMeter (meter, Theme::flatCream());
     meter.setSize (188, 246);
 
     // Span from 0.22 x 70 = 15.4 (the lamp) + 0.006 x 233 down to 233 - 2.
