@@ -15,7 +15,6 @@ using shades::white;
 
 namespace
 {
-const juce::Colour kDarkText { 0xff26241e };
 const juce::Colour kBezelFaceOnLight { 0xff474038 };
 const juce::Colour kBezelFaceOnDark { 0xff232830 };
 const juce::Colour kBezelUnlitTextOnLight { 0xffcec8ba };
@@ -81,11 +80,6 @@ juce::Rectangle<float> BacklitButton::faceArea (juce::Rectangle<float> localBoun
     return insetBy (localBounds, kFacePadding);
 }
 
-juce::Colour BacklitButton::litTextColour (juce::Colour lit)
-{
-    return lit.getPerceivedBrightness() > 0.56f ? kDarkText : juce::Colours::white;
-}
-
 void BacklitButton::paintButton (juce::Graphics& g, bool shouldDrawAsHighlighted, bool shouldDrawAsDown)
 {
     const auto r = faceArea (getLocalBounds().toFloat());
@@ -116,7 +110,7 @@ void BacklitButton::paintFlat (juce::Graphics& g, juce::Rectangle<float> r, bool
         return;
 
     // The caption stays put while the face sinks.
-    g.setColour (lit ? litTextColour (onColour()) : (raised ? theme.text : theme.textDim));
+    g.setColour (lit ? shades::inkOn (onColour()) : (raised ? theme.text : theme.textDim));
     g.setFont (FontOptions (std::min (0.72f * r.getHeight(), 10.0f), juce::Font::bold));
     g.drawText (caption, r, juce::Justification::centred, true);
 }
@@ -200,6 +194,11 @@ void BacklitButton::paintBezel (juce::Graphics& g, juce::Rectangle<float> r, boo
         faceColour = base.interpolatedWith (on, 0.55f).brighter (0.15f);
         face = r.translated (0.0f, shouldDrawAsDown ? kBezelPressDepth : 0.0f);
         topBrightening = 0.25f;
+
+        // The glow is far wider than the key: kept inside the bezel, it lights the well around the
+        // face instead of a square patch cut off by the button's bounds.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (roundedRectanglePath (bezel, c + kBezelWidth));
         detail::ledGlow (g, face.getCentre(), 0.32f * r.getWidth(), on, 0.55f);
     }
 

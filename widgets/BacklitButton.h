@@ -38,8 +38,6 @@ public:
 
     /** The area a face is drawn in: the local bounds less 2 on every side. */
     static juce::Rectangle<float> faceArea (juce::Rectangle<float> localBounds);
-    /** Dark text on a bright lit colour, white on a dark one. */
-    static juce::Colour litTextColour (juce::Colour lit);
 
 private:
     void paintBezel (juce::Graphics& g, juce::Rectangle<float> r, bool shouldDrawAsHighlighted, bool shouldDrawAsDown);

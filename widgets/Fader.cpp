@@ -22,7 +22,6 @@ const juce::Colour kCapUpperMiddle { 0xff3e4148 };
 const juce::Colour kCapLowerMiddle { 0xff26282d };
 const juce::Colour kCapBottom { 0xff17181c };
 const juce::Colour kRibbedCentreBar { 0xff0c0d0f };
-const juce::Colour kDarkCapText { 0xff26241e };
 
 constexpr float kSlotWidth = 6.0f;
 constexpr float kSlotCorner = 3.0f;
@@ -210,11 +209,6 @@ juce::String Fader::capValueText (double value)
         text = "0.0";
 
     return value >= 0.05 ? "+" + text : text;
-}
-
-juce::Colour Fader::capTextColour (juce::Colour colour)
-{
-    return colour.getPerceivedBrightness() > 0.56f ? kDarkCapText : juce::Colours::white;
 }
 
 bool Fader::isVertical() const
@@ -467,7 +461,7 @@ void Fader::drawCapValue (juce::Graphics& g, juce::Rectangle<float> cap)
     const auto value = getValue();
     const auto shown = std::isfinite (value) ? value : getMinimum();
 
-    g.setColour (capTextColour (capColour));
+    g.setColour (shades::inkOn (capColour));
     g.setFont (FontOptions (7.5f, juce::Font::bold));
     g.drawText (capValueText (shown), cap, juce::Justification::centred, true);
 }

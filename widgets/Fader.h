@@ -56,7 +56,6 @@ public:
     static Layout flatLayout (juce::Rectangle<float> bounds, bool showCapValue, bool vertical, float proportion);
     /** "+6.0", "-3.5", "0.0", "-12", "+10": one decimal below 9.95 in size, whole numbers above. */
     static juce::String capValueText (double value);
-    static juce::Colour capTextColour (juce::Colour capColour);
 
     Theme theme = Theme::midnight();
     int style = 0;

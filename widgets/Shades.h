@@ -11,6 +11,12 @@ inline juce::Colour white (float alpha) { return juce::Colours::white.withAlpha 
 /** Whether a background counts as light, which picks the light or dark drawing variant. */
 inline bool isLight (juce::Colour background) { return background.getPerceivedBrightness() > 0.5f; }
 
+/** Text colour on a filled face: dark ink on a bright fill, white on a dark one. */
+inline juce::Colour inkOn (juce::Colour fill)
+{
+    return fill.getPerceivedBrightness() > 0.56f ? juce::Colour (0xff26241e) : juce::Colours::white;
+}
+
 inline juce::Path roundedRectanglePath (juce::Rectangle<float> r, float corner)
 {
     juce::Path p;
