@@ -7,6 +7,7 @@
 #include "widgets/PanelBackground.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -67,6 +68,33 @@ quilm::Theme makeColumnTheme (const quilm::Theme& editorTheme, int column)
 void skip (juce::Rectangle<int>& r, int rows)
 {
     r.removeFromTop (rows);
+}
+
+constexpr int kPanelShadowRadius = 6;
+const juce::Point<int> kPanelShadowOffset { 0, 2 };
+
+// A panel's opaque body hides its own drop shadow, which shows only in a ring around the panel's edge.
+// A repaint that stays inside the bodies, as a meter's tick does, is spared the costly blur with no
+// change to any pixel. The body's inner edge here keeps 1.5 pixels clear of the anti-aliased outline.
+bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    juce::RectangleList<int> ring ((panel + kPanelShadowOffset).expanded (kPanelShadowRadius + 1));
+    ring.subtract (panel.reduced (2, 10));
+
+    // The rounded corners (size 8, the outline 0.5 inside the panel): row by row, what lies inside.
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto dy = 6.5f - (float) i;
+        const auto inset = (int) std::ceil (9.5f - std::sqrt (64.0f - dy * dy));
+        const auto width = panel.getWidth() - 2 * inset;
+        ring.subtract ({ panel.getX() + inset, panel.getY() + 2 + i, width, 1 });
+        ring.subtract ({ panel.getX() + inset, panel.getBottom() - 3 - i, width, 1 });
+    }
+
+    for (const auto& r : ring)
+        if (g.clipRegionIntersects (r))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -347,7 +375,9 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 
         juce::Path panel;
         panel.addRoundedRectangle (rf, 8.0f);
-        juce::DropShadow (juce::Colours::black.withAlpha (0.2f), 6, { 0, 2 }).drawForPath (g, panel);
+        if (panelShadowShows (g, r))
+            juce::DropShadow (juce::Colours::black.withAlpha (0.2f), kPanelShadowRadius, kPanelShadowOffset)
+                .drawForPath (g, panel);
 
         // Only a faint lean toward the column's accent, so the panels read as one family.
         juce::ColourGradient body (juce::Colour (0xfff0eee7).interpolatedWith (tint, 0.01f), rf.getX(), rf.getY(),

@@ -2,6 +2,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
 #include "support/RecordingGraphicsContext.h"
+#include "support/SoftwareRender.h"
 
 #include <gtest/gtest.h>
 
@@ -249,4 +250,44 @@ TEST_F (EditorPaintTest, CaptionsSitInTheirRowsInTheirColoursAndFonts)
         const float textWidth = i == 2 ? word->font.getStringWidthFloat ("SC HPF") : word->width;
         EXPECT_NEAR (word->origin.x, centre - textWidth / 2.0f, 1.0f) << knobCaptions[i];
     }
+}
+
+TEST_F (EditorPaintTest, AMeterTickRepaintsItsAreasWithTheSamePixelsAndWithoutBlurringAnyShadow)
+{
+    juce::RectangleList<int> meters;
+    for (auto* meter : Probe::meters (editor))
+        meters.add (editor.getLocalArea (meter, meter->getLocalBounds()));
+
+    for (const auto& area : meters)
+    {
+        const auto clipped = recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                            {
+                                                g.reduceClipRegion (area);
+                                                editor.paintEntireComponent (g, false);
+                                            });
+        EXPECT_TRUE (ofKind (clipped, OpKind::clipToImageAlpha).empty()) << "a shadow is blurred for " << area.toString();
+    }
+
+    // As the window's peer repaints after a tick: one pass clipped to the invalidated areas.
+    const auto full = renderComponent (editor);
+    juce::Image partial (juce::Image::ARGB, 620, 390, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (partial);
+        g.reduceClipRegion (meters);
+        editor.paintEntireComponent (g, false);
+    }
+    int compared = 0;
+    for (const auto& area : meters)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x, ++compared)
+                ASSERT_EQ (partial.getPixelAt (x, y), full.getPixelAt (x, y)) << x << ", " << y;
+    EXPECT_GT (compared, 7 * 9 * 246);
+
+    // A repaint that reaches a panel's edge still draws its shadow.
+    const auto edge = recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                     {
+                                         g.reduceClipRegion (83, 200, 4, 10);
+                                         editor.paint (g);
+                                     });
+    EXPECT_FALSE (ofKind (edge, OpKind::clipToImageAlpha).empty());
 }
