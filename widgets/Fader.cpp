@@ -85,6 +85,13 @@ juce::Rectangle<float> centredOn (juce::Point<float> centre, float width, float 
 }
 
 
+/** A filled bar; on a cap too small to hold it (no width or height left) nothing. */
+void fillBar (juce::Graphics& g, float x, float y, float width, float height)
+{
+    if (width > 0.0f && height > 0.0f)
+        g.fillRect (juce::Rectangle<float> (x, y, width, height));
+}
+
 /** The bar across the middle of a cap (along it when horizontal), lit by a thin line below
     (right of) it. */
 void drawCentreBar (juce::Graphics& g, juce::Rectangle<float> cap, bool vertical, float inset, float thickness,
@@ -97,17 +104,17 @@ void drawCentreBar (juce::Graphics& g, juce::Rectangle<float> cap, bool vertical
     {
         const auto x = cap.getX() + inset, w = cap.getWidth() - 2 * inset;
         g.setColour (bar);
-        g.fillRect (x, centre.y - thickness / 2, w, thickness);
+        fillBar (g, x, centre.y - thickness / 2, w, thickness);
         g.setColour (light);
-        g.fillRect (x, centre.y + thickness / 2, w, lightThickness);
+        fillBar (g, x, centre.y + thickness / 2, w, lightThickness);
     }
     else
     {
         const auto y = cap.getY() + inset, h = cap.getHeight() - 2 * inset;
         g.setColour (bar);
-        g.fillRect (centre.x - thickness / 2, y, thickness, h);
+        fillBar (g, centre.x - thickness / 2, y, thickness, h);
         g.setColour (light);
-        g.fillRect (centre.x + thickness / 2, y, lightThickness, h);
+        fillBar (g, centre.x + thickness / 2, y, lightThickness, h);
     }
 }
 
@@ -340,16 +347,16 @@ void Fader::drawRibbedCap (juce::Graphics& g, juce::Rectangle<float> cap, bool v
         if (vertical)
         {
             g.setColour (black (0.3f));
-            g.fillRect (x + 2.0f, v, w - 4.0f, 1.3f);
+            fillBar (g, x + 2.0f, v, w - 4.0f, 1.3f);
             g.setColour (white (0.16f));
-            g.fillRect (x + 2.0f, v + 1.3f, w - 4.0f, 0.8f);
+            fillBar (g, x + 2.0f, v + 1.3f, w - 4.0f, 0.8f);
         }
         else
         {
             g.setColour (black (0.3f));
-            g.fillRect (v, y + 2.0f, 1.3f, h - 4.0f);
+            fillBar (g, v, y + 2.0f, 1.3f, h - 4.0f);
             g.setColour (white (0.16f));
-            g.fillRect (v + 1.3f, y + 2.0f, 0.8f, h - 4.0f);
+            fillBar (g, v + 1.3f, y + 2.0f, 0.8f, h - 4.0f);
         }
     }
 

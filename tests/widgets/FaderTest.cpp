@@ -731,6 +731,8 @@ TEST (Fader, TinyFadersDrawWithoutNegativeTravel)
             sized.fader.setValue (1.0);
             const auto ops = sized.paint();
             EXPECT_FALSE (drawingsOf (ops).empty());
+            for (const auto& bar : ofKind (ops, OpKind::fillRect))
+                EXPECT_FALSE (bar.rect.getWidth() < 0.0f || bar.rect.getHeight() < 0.0f) << describe (bar);
             const auto bounds = sized.fader.getLocalBounds().toFloat();
             const auto layout = style >= 2 ? Fader::flatLayout (bounds, true, ! horizontal, 1.0f)
                                            : Fader::consoleLayout (bounds, style, ! horizontal, 1.0f);
