@@ -26,3 +26,26 @@ inline void pressMouse (juce::Component& component, juce::Point<float> position)
     component.mouseUp (event.withNewPosition (position));
 }
 } // namespace quendle::testing
+
+namespace quendle::testing
+{
+/** Presses at from, drags through to and releases there: one mouse gesture as the framework delivers it. */
+inline void dragMouse (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 8)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto pressed = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto downTime = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::Point<float> at, bool dragged)
+    {
+        return juce::MouseEvent (source, at, pressed, juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                 &component, &component, juce::Time::getCurrentTime(), from, downTime, 1, dragged);
+    };
+
+    component.mouseDown (event (from, false));
+    for (int i = 1; i <= steps; ++i)
+        component.mouseDrag (event (from + (to - from) * ((float) i / (float) steps), true));
+    component.mouseUp (event (to, true));
+}
+} // namespace quendle::testing

@@ -1,0 +1,107 @@
+#include "editor/FlatCreamAlertLookAndFeel.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "support/EditorProbe.h"
+#include "support/SoftwareRender.h"
+
+#include <gtest/gtest.h>
+
+// Windows of their own (alert windows, popup menus) need a display: this binary runs under a virtual
+// X server.
+namespace
+{
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::File outputFile (const juce::String& name)
+{
+    return juce::File (QUENDLE_TEST_OUTPUT_DIR).getChildFile (name);
+}
+
+/** A host's window around the editor. */
+struct HostWindow : juce::DocumentWindow
+{
+    explicit HostWindow (juce::Component& content) : juce::DocumentWindow ("Quendle", juce::Colours::darkgrey, 0)
+    {
+        setContentNonOwned (&content, true);
+        setVisible (true);
+    }
+    ~HostWindow() override { clearContentComponent(); }
+    void closeButtonPressed() override {}
+};
+
+/** The top-level windows that are not the given one: an open menu shows up here. */
+std::vector<juce::Component*> otherTopLevelWindows (const juce::Component& known)
+{
+    std::vector<juce::Component*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != &known && c->isVisible())
+            found.push_back (c);
+    return found;
+}
+} // namespace
+
+TEST (EditorWindows, AlertWindowTakesTheCreamLookEvenWhenItsComponentHasAnother)
+{
+    juce::LookAndFeel_V4 other;
+    juce::Component owner;
+    owner.setLookAndFeel (&other);
+
+    auto& laf = getFlatCreamAlertLookAndFeel();
+    std::unique_ptr<juce::AlertWindow> window (laf.createAlertWindow (
+        "Update available", "Quendle 1.1.0 is available. You have 1.0.2.", "Download", "Later", "Skip",
+        juce::MessageBoxIconType::InfoIcon, 3, &owner));
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (&window->getLookAndFeel(), &laf);
+    EXPECT_EQ (window->findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xffd6d3c9));
+    EXPECT_EQ (window->getNumButtons(), 3);
+
+    int buttons = 0;
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            ++buttons;
+            EXPECT_EQ (&button->getLookAndFeel(), &laf) << button->getButtonText();
+            EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId), juce::Colour (0xffe4e1d6));
+        }
+    EXPECT_EQ (buttons, 3);
+
+    EXPECT_TRUE (quendle::testing::writePng (quendle::testing::renderComponent (*window, 2.0f),
+                                             outputFile ("alert-window.png")));
+    window.reset();
+    owner.setLookAndFeel (nullptr);
+}
+
+// This framework's menus draw in the default look unless told otherwise, even with a target inside the
+// editor; a control that opens one hands it the look it inherits from the editor.
+TEST (EditorWindows, APopupMenuOpenedByAControlWithTheLookItInheritsShowsInTheCreamLook)
+{
+    QuendleAudioProcessor processor;
+    QuendleAudioProcessorEditor editor (processor);
+    HostWindow window (editor);
+    pump (20);
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Update available");
+    menu.addItem (1, "Download Quendle 1.1.0");
+    menu.addItem (2, "Remind me tomorrow");
+    menu.addSeparator();
+    menu.addItem (3, "Check automatically", true, true);
+    menu.addItem (4, "Include beta releases", false, false);
+    auto& control = QuendleEditorProbe::hqButton (editor);
+    menu.setLookAndFeel (&control.getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&control));
+    pump (50);
+
+    const auto menus = otherTopLevelWindows (window);
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (&menus[0]->getLookAndFeel(), &getFlatCreamAlertLookAndFeel());
+    EXPECT_TRUE (quendle::testing::writePng (quendle::testing::renderComponent (*menus[0], 2.0f),
+                                             outputFile ("popup-menu-open.png")));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (20);
+}

@@ -1,0 +1,293 @@
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "support/EditorProbe.h"
+#include "support/RecordingGraphicsContext.h"
+#include "support/SoftwareRender.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace quendle::testing;
+using Probe = QuendleEditorProbe;
+
+namespace
+{
+const juce::Colour kTextStrong (0xff37342e);
+const juce::Colour kTextDim (0xff777267);
+
+struct DrawnWord
+{
+    juce::Point<float> origin; // left end of the baseline, device space
+    juce::Font font;
+    float width = 0.0f;
+};
+
+/** Where a word of the painted text starts, in a given colour; the recorder merges texts drawn on one
+    baseline into one run, so the word is picked out of its run. */
+std::optional<DrawnWord> findWord (const Ops& ops, const juce::String& word, juce::Colour colour)
+{
+    for (const auto& run : textRuns (ops))
+    {
+        if (run.colour != colour)
+            continue;
+        const int at = run.text.indexOfWholeWord (word);
+        if (at < 0)
+            continue;
+        const auto before = run.text.substring (0, at);
+        const int glyph = at - (before.length() - before.removeCharacters (" ").length());
+        DrawnWord found;
+        found.origin = ops[run.opIndices[(size_t) glyph]].glyphOrigin();
+        found.font = run.font;
+        found.width = run.font.getStringWidthFloat (word);
+        return found;
+    }
+    return std::nullopt;
+}
+
+const RecordedOp* findFill (const Ops& ops, const juce::Path& path, float tolerance = 1.0e-3f)
+{
+    for (const auto& op : ops)
+        if (op.kind == OpKind::fillPath && fillsPath (op, path, tolerance))
+            return &op;
+    return nullptr;
+}
+
+class EditorPaintTest : public ::testing::Test
+{
+protected:
+    QuendleAudioProcessor processor;
+    QuendleAudioProcessorEditor editor { processor };
+    Ops allOps = recordDrawing (editor.getLocalBounds(), [this] (juce::Graphics& g) { editor.paint (g); });
+    Ops ops = drawingsOf (allOps);
+
+    struct Column
+    {
+        juce::Rectangle<float> panel;
+        juce::Rectangle<float> lamp;
+        juce::Colour accent;
+        juce::String caption;
+        float captionX;
+    };
+
+    std::vector<Column> columns() const
+    {
+        std::vector<Column> all { { { 8.5f, 24.5f, 75.0f, 357.0f }, { 13.0f, 34.0f, 6.0f, 6.0f }, kStripAccents[0], "DRY", 22.0f } };
+        const char* const titles[] = { "VCA", "MU", "FET", "CHNL" };
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto x0 = (float) (88 + 80 * k);
+            all.push_back ({ { x0 + 0.5f, 24.5f, 75.0f, 357.0f }, { x0 + 5.0f, 34.0f, 6.0f, 6.0f }, kStripAccents[k + 1],
+                             titles[k], x0 + 14.0f });
+        }
+        return all;
+    }
+};
+} // namespace
+
+TEST_F (EditorPaintTest, BackgroundIsTheEditorThemesGradientWithItsFaintTextureAndTheSameOnEveryPaint)
+{
+    ASSERT_FALSE (ops.empty());
+    ASSERT_TRUE (ops[0].hasGradient());
+    EXPECT_EQ (ops[0].userBounds(), juce::Rectangle<float> (0.0f, 0.0f, 620.0f, 390.0f));
+    EXPECT_EQ (ops[0].fill.gradient->getColourAtPosition (0.0), juce::Colour (0xffe5e2da));
+    EXPECT_EQ (ops[0].fill.gradient->getColourAtPosition (1.0), juce::Colour (0xffd7d3ca));
+
+    // Streaks at 1.4 % at most: (0.6 + 0.4) x 0.014.
+    const auto streaks = filterOps (ops, [] (const RecordedOp& op)
+                                    { return op.fill.isColour() && op.colour.getFloatAlpha() <= 0.0145f; });
+    EXPECT_GT (streaks.size(), 100u);
+
+    const auto again = drawingsOf (recordDrawing (editor.getLocalBounds(), [this] (juce::Graphics& g) { editor.paint (g); }));
+    ASSERT_EQ (again.size(), ops.size());
+    for (size_t i = 0; i < ops.size(); ++i)
+        ASSERT_EQ (again[i].userBounds(), ops[i].userBounds()) << i;
+}
+
+TEST_F (EditorPaintTest, HeaderShowsTheNameAndTheSubtitle)
+{
+    const auto name = findWord (ops, "Quendle", kTextStrong);
+    ASSERT_TRUE (name.has_value());
+    EXPECT_NEAR (name->origin.x, 10.0f, 1.0f);
+    EXPECT_EQ (name->font.getHeight(), 15.0f);
+    EXPECT_TRUE (name->font.isBold());
+
+    const auto subtitle = findWord (ops, "PARALLEL", kTextDim);
+    ASSERT_TRUE (subtitle.has_value());
+    EXPECT_NEAR (subtitle->origin.x, 108.0f, 1.0f);
+    EXPECT_EQ (subtitle->font.getHeight(), 9.0f);
+    EXPECT_FALSE (subtitle->font.isBold());
+    EXPECT_TRUE (findWord (ops, "COMP", kTextDim).has_value());
+}
+
+TEST_F (EditorPaintTest, EveryColumnHasAShadowedPanelTintedFaintlyTowardItsAccent)
+{
+    auto cols = columns();
+    cols.push_back ({ { 408.5f, 24.5f, 203.0f, 357.0f }, {}, kMasterAccent, "MASTER", 418.0f });
+
+    // One blurred drop shadow per panel, 2 pixels down: the framework paints it through an alpha mask.
+    const auto shadows = ofKind (allOps, OpKind::clipToImageAlpha);
+    ASSERT_EQ (shadows.size(), cols.size());
+    for (size_t i = 0; i < shadows.size(); ++i)
+    {
+        const auto panel = cols[i].panel.getSmallestIntegerContainer();
+        const auto expectedArea = (panel + juce::Point<int> (0, 2)).expanded (7);
+        EXPECT_EQ (juce::Point<float> (shadows[i].opTransform.getTranslationX(), shadows[i].opTransform.getTranslationY()),
+                   expectedArea.getPosition().toFloat()) << i;
+        EXPECT_EQ (shadows[i].image.getBounds().getWidth(), expectedArea.getWidth()) << i;
+        EXPECT_EQ (shadows[i].fill.colour, juce::Colours::black.withAlpha (0.2f)) << i;
+    }
+
+    for (const auto& c : cols)
+    {
+        SCOPED_TRACE (c.caption);
+        const auto* body = findFill (ops, roundedRectPath (c.panel, 8.0f));
+        ASSERT_NE (body, nullptr);
+        ASSERT_TRUE (body->hasGradient());
+        const auto& gradient = *body->fill.gradient;
+        EXPECT_FALSE (gradient.isRadial);
+        EXPECT_EQ (gradient.point1, c.panel.getTopLeft());
+        EXPECT_EQ (gradient.point2, c.panel.getBottomLeft());
+        EXPECT_EQ (gradient.getColourAtPosition (0.0), juce::Colour (0xfff0eee7).interpolatedWith (c.accent, 0.01f));
+        EXPECT_EQ (gradient.getColourAtPosition (0.5), juce::Colour (0xffeae7df).interpolatedWith (c.accent, 0.008f));
+        EXPECT_EQ (gradient.getColourAtPosition (1.0), juce::Colour (0xffe3dfd6).interpolatedWith (c.accent, 0.008f));
+
+        // Faint: no channel of the top moves by more than 1 % of the way.
+        const auto top = gradient.getColourAtPosition (0.0);
+        EXPECT_LE (std::abs ((int) top.getRed() - 0xf0), 3);
+        EXPECT_LE (std::abs ((int) top.getBlue() - 0xe7), 3);
+
+        const auto* edge = findFill (ops, roundedRectOutline (c.panel, 8.0f, 0.75f));
+        ASSERT_NE (edge, nullptr);
+        EXPECT_EQ (edge->colour, juce::Colour (0xffaaa59a).withAlpha (0.43f));
+
+        const auto* highlight = findFill (ops, roundedRectOutline (c.panel.reduced (0.7f).translated (-0.15f, -0.25f),
+                                                                   7.6f, 0.8f));
+        ASSERT_NE (highlight, nullptr);
+        EXPECT_EQ (highlight->colour, juce::Colour (0xfffffcf5).withAlpha (0.82f));
+
+        const auto* sheen = findFill (ops, linePath ({ c.panel.getX() + 8.0f, c.panel.getY() + 1.1f,
+                                                       c.panel.getRight() - 8.0f, c.panel.getY() + 1.1f },
+                                                     0.8f));
+        ASSERT_NE (sheen, nullptr);
+        EXPECT_EQ (sheen->colour, juce::Colours::white.withAlpha (0.34f));
+    }
+}
+
+TEST_F (EditorPaintTest, EachColumnLampIsAShadedDotInItsAccentAtTheStartOfItsTitleRow)
+{
+    for (const auto& c : columns())
+    {
+        SCOPED_TRACE (c.caption);
+        const auto dot = c.lamp;
+
+        const auto* shadow = findFill (ops, ellipsePath ({ dot.getX() - 0.2f, dot.getY() + 0.4f, 6.4f, 6.4f }));
+        ASSERT_NE (shadow, nullptr);
+        EXPECT_EQ (shadow->colour, juce::Colours::black.withAlpha (0.14f));
+
+        const auto* body = findFill (ops, ellipsePath (dot));
+        ASSERT_NE (body, nullptr);
+        ASSERT_TRUE (body->hasGradient());
+        EXPECT_FALSE (body->fill.gradient->isRadial);
+        EXPECT_EQ (body->fill.gradient->point1, dot.getTopLeft());
+        EXPECT_EQ (body->fill.gradient->point2, dot.getBottomRight());
+        EXPECT_EQ (body->fill.gradient->getColourAtPosition (0.0), c.accent.brighter (0.36f));
+        EXPECT_EQ (body->fill.gradient->getColourAtPosition (1.0), c.accent.darker (0.2f));
+
+        const auto* ring = findFill (ops, ellipseOutline ({ dot.getX() + 0.5f, dot.getY() + 0.45f, 4.6f, 4.6f }, 0.7f));
+        ASSERT_NE (ring, nullptr);
+        EXPECT_EQ (ring->colour, juce::Colours::white.withAlpha (0.38f));
+
+        const auto* outline = findFill (ops, ellipseOutline (dot, 0.6f));
+        ASSERT_NE (outline, nullptr);
+        EXPECT_EQ (outline->colour, juce::Colours::black.withAlpha (0.2f));
+    }
+
+    // The master panel has no lamp.
+    EXPECT_EQ (filterOps (ops, [] (const RecordedOp& op)
+                          { return op.hasGradient() && op.userBounds().getWidth() == 6.0f; })
+                   .size(),
+               5u);
+}
+
+TEST_F (EditorPaintTest, CaptionsSitInTheirRowsInTheirColoursAndFonts)
+{
+    for (const auto& c : columns())
+    {
+        const auto word = findWord (ops, c.caption, kTextStrong);
+        ASSERT_TRUE (word.has_value()) << c.caption;
+        EXPECT_NEAR (word->origin.x, c.captionX, 1.0f) << c.caption;
+        EXPECT_GT (word->origin.y, 29.0f);
+        EXPECT_LT (word->origin.y, 45.0f);
+        EXPECT_EQ (word->font.getHeight(), 9.5f);
+        EXPECT_TRUE (word->font.isBold());
+    }
+
+    const auto input = findWord (ops, "INPUT", kTextDim);
+    ASSERT_TRUE (input.has_value());
+    EXPECT_NEAR (input->origin.x + input->width / 2.0f, 12.0f + 34.0f, 1.0f);
+    EXPECT_EQ (input->font.getHeight(), 9.0f);
+    EXPECT_GT (input->origin.y, 88.0f);
+    EXPECT_LT (input->origin.y, 98.0f);
+
+    const auto master = findWord (ops, "MASTER", kTextStrong);
+    ASSERT_TRUE (master.has_value());
+    EXPECT_NEAR (master->origin.x, 418.0f, 1.0f);
+    EXPECT_EQ (master->font.getHeight(), 10.0f);
+    EXPECT_TRUE (master->font.isBold());
+
+    // The knob captions stand centred in thirds of (416, 81, 188, 10).
+    const char* const knobCaptions[] = { "IN", "OUT", "SC" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto word = findWord (ops, knobCaptions[i], kTextDim);
+        ASSERT_TRUE (word.has_value()) << knobCaptions[i];
+        EXPECT_EQ (word->font.getHeight(), 8.0f);
+        EXPECT_GT (word->origin.y, 81.0f);
+        EXPECT_LT (word->origin.y, 91.0f);
+        const float third = 188.0f / 3.0f;
+        const float centre = 416.0f + third * ((float) i + 0.5f);
+        const float textWidth = i == 2 ? word->font.getStringWidthFloat ("SC HPF") : word->width;
+        EXPECT_NEAR (word->origin.x, centre - textWidth / 2.0f, 1.0f) << knobCaptions[i];
+    }
+}
+
+TEST_F (EditorPaintTest, AMeterTickRepaintsItsAreasWithTheSamePixelsAndWithoutBlurringAnyShadow)
+{
+    juce::RectangleList<int> meters;
+    for (auto* meter : Probe::meters (editor))
+        meters.add (editor.getLocalArea (meter, meter->getLocalBounds()));
+
+    for (const auto& area : meters)
+    {
+        const auto clipped = recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                            {
+                                                g.reduceClipRegion (area);
+                                                editor.paintEntireComponent (g, false);
+                                            });
+        EXPECT_TRUE (ofKind (clipped, OpKind::clipToImageAlpha).empty()) << "a shadow is blurred for " << area.toString();
+    }
+
+    // As the window's peer repaints after a tick: one pass clipped to the invalidated areas.
+    const auto full = renderComponent (editor);
+    juce::Image partial (juce::Image::ARGB, 620, 390, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (partial);
+        g.reduceClipRegion (meters);
+        editor.paintEntireComponent (g, false);
+    }
+    int compared = 0;
+    for (const auto& area : meters)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x, ++compared)
+                ASSERT_EQ (partial.getPixelAt (x, y), full.getPixelAt (x, y)) << x << ", " << y;
+    EXPECT_GT (compared, 7 * 9 * 246);
+
+    // A repaint that reaches a panel's edge still draws its shadow.
+    const auto edge = recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                     {
+                                         g.reduceClipRegion (83, 200, 4, 10);
+                                         editor.paint (g);
+                                     });
+    EXPECT_FALSE (ofKind (edge, OpKind::clipToImageAlpha).empty());
+}
