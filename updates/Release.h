@@ -7,6 +7,9 @@
 
 namespace kvl::updates
 {
+/** Largest sequence a release may carry. */
+constexpr juce::int64 kMaxReleaseSequence = 2147483647;
+
 /** One published entry of the release feed. */
 struct Release
 {
