@@ -12,8 +12,9 @@ juce::File updateFolder()
 
 juce::var parseState (const juce::String& text)
 {
+    // Not isObject(): the framework counts arrays as objects too.
     auto state = parseJson (text);
-    if (state.isObject())
+    if (state.getDynamicObject() != nullptr)
         return state;
     return juce::var (new juce::DynamicObject());
 }
