@@ -5,6 +5,7 @@
 //   snap                 print "update=<sequence or 0> automatic=<0|1> beta=<0|1> status=<text>"
 //   quit                 destroy the service and end
 // Every line is answered with one line. Arguments: site, packed system version, pass interval in ms.
+#include "support/UpdateServiceSupport.h"
 #include "updates/Service.h"
 
 #include <iostream>
@@ -19,14 +20,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    kvl::updates::Config config;
-    config.productId = "quendle";
-    config.version = "1.0.2";
-    config.client.sequence = 1;
-    config.client.macOSVersion = std::stoi (argv[2]);
-    config.client.architecture = "x86_64";
-    config.client.format = "VST3";
-    config.site = argv[1];
+    auto config = quendle::testing::testConfig (argv[1], std::stoi (argv[2]));
     config.passInterval = std::chrono::milliseconds (std::stoi (argv[3]));
 
     auto service = std::make_unique<kvl::updates::Service> (config);
