@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace quendle::testing;
 
 namespace
 {
 int threadsOfThisProcess()
 {
+    // A sanitizer's runtime starts a thread of its own with the first thread: let that happen first.
+    static const bool runtimeStarted = [] { std::thread ([] {}).join(); return true; }();
+    juce::ignoreUnused (runtimeStarted);
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 }
 
