@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/ParallelCompEngine.h"
+#include "updates/Service.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The object the host talks to: buses, the 27 parameters, the engine, latency, meters and state. */
 class QuendleAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
@@ -36,6 +38,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameters();
 
+    /** The update service, created on the first call. Message thread only; the audio thread never
+        touches it. */
+    kvl::updates::Service& getUpdateService();
+
     juce::AudioProcessorValueTreeState apvts;
 
     /** Published once per block by the audio thread; the editor's meters poll them. */
@@ -54,6 +60,9 @@ private:
     // Written by the activating, restoring and audio threads; atomic so that sharing it is not a data
     // race. A stale value can only cause one redundant latency report.
     std::atomic<bool> lastHq;
+
+    // Destroyed first of all by the destructor, so its worker stops while the rest still exists.
+    std::unique_ptr<kvl::updates::Service> updateService;
 
     friend struct QuendleProcessorProbe; // tests look at the engine settings pushParams produced
 
