@@ -15,6 +15,14 @@ inline juce::String receivedText (const uint8_t* data, size_t size)
     return out.toUTF8();
 }
 
+/** The bytes as text, converted the way a file's contents are loaded as text. */
+inline juce::String loadedText (const uint8_t* data, size_t size)
+{
+    juce::MemoryOutputStream out;
+    out.write (data, size);
+    return out.toString();
+}
+
 /** Stops the run so that the fuzzer records the input: an accepted value broke a rule. */
 inline void require (bool holds)
 {
