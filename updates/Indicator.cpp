@@ -116,6 +116,9 @@ juce::PopupMenu Indicator::menuFor (const Snapshot& copy, const juce::String& ve
 void Indicator::showMenu()
 {
     closeOpenMenu();
+    // The framework places a menu on a screen and fails without one (a session with no display).
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
     const auto copy = copySnapshot();
 
     auto menu = menuFor (copy, service.config.version);
