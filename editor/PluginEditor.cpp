@@ -1,14 +1,447 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/FlatCreamAlertLookAndFeel.h"
+#include "editor/ValueLabelText.h"
 #include "processor/PluginProcessor.h"
+#include "widgets/FontOptions.h"
+#include "widgets/PanelBackground.h"
+
+#include <algorithm>
+
+namespace
+{
+// Column accents: 0 is DRY, column k + 1 is branch k.
+const juce::Colour kStripAccents[5] = { juce::Colour (0xff599a62), juce::Colour (0xff4d89c8),
+                                        juce::Colour (0xffc2a86a), juce::Colour (0xffdf6b5f),
+                                        juce::Colour (0xffb3b4b1) };
+const juce::Colour kSoloYellow (0xffd9a30f);
+const juce::Colour kMuteRed (0xffc0392b);
+
+// Per-branch tables in branch order VCA, MU, FET, CHNL.
+const char* const titles[4] = { "VCA", "MU", "FET", "CHNL" };
+const char* const driveIds[4] = { "QNDL_VCA_DRIVE", "QNDL_MU_DRIVE", "QNDL_FET_DRIVE", "QNDL_CHNL_DRIVE" };
+const char* const levelIds[4] = { "QNDL_VCA_LEVEL", "QNDL_MU_LEVEL", "QNDL_FET_LEVEL", "QNDL_CHNL_LEVEL" };
+const char* const sigIds[4] = { "QNDL_VCA_EASE", "QNDL_MU_TC", "QNDL_FET_ALL", "QNDL_CHNL_FAST" };
+const char* const sigLabels[4] = { "EASE", "AUTO", "ALL", "FAST" };
+const char* const soloIds[4] = { "QNDL_SOLO_VCA", "QNDL_SOLO_MU", "QNDL_SOLO_FET", "QNDL_SOLO_CHNL" };
+const char* const muteIds[4] = { "QNDL_MUTE_VCA", "QNDL_MUTE_MU", "QNDL_MUTE_FET", "QNDL_MUTE_CHNL" };
+
+constexpr int kWidth = 620;
+constexpr int kHeight = 390;
+constexpr int kHeaderHeight = 24;
+constexpr int kTitleRowHeight = 16;
+constexpr int kMeterWidth = 9;
+constexpr double kFaderMinDb = -60.0;
+constexpr double kFaderMaxDb = 6.0;
+
+quilm::Theme makeEditorTheme()
+{
+    auto t = quilm::Theme::flatCream();
+    t.background = juce::Colour (0xffe5e2da);
+    t.backgroundBottom = juce::Colour (0xffd7d3ca);
+    t.outline = juce::Colour (0xffc3beb3);
+    t.face = juce::Colour (0xfffffcf5);
+    t.faceShadow = juce::Colour (0xffaaa59a);
+    t.panelTexture = 0.014f;
+    t.text = juce::Colour (0xff45423a);
+    t.textDim = juce::Colour (0xff777267);
+    t.textStrong = juce::Colour (0xff37342e);
+    t.meterWell = juce::Colour (0xffd9d5cb);
+    t.knobBrightness = 1.05f;
+    t.gloss = 0.72f;
+    return t;
+}
+
+// A compressor column's gain-reduction bars draw in its accent, darkened where the accent is too light
+// to read against the cream well.
+quilm::Theme makeColumnTheme (const quilm::Theme& editorTheme, int column)
+{
+    auto t = editorTheme;
+    const auto accent = kStripAccents[column];
+    t.accent = accent;
+    if (column > 0)
+        t.meterWarn = accent.getPerceivedBrightness() > 0.55f ? accent.darker (0.35f) : accent;
+    return t;
+}
+
+void skip (juce::Rectangle<int>& r, int rows)
+{
+    r.removeFromTop (rows);
+}
+} // namespace
 
 QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner)
+    : juce::AudioProcessorEditor (owner), processorRef (owner)
 {
-    setSize (620, 390);
+    theme = makeEditorTheme();
+    setLookAndFeel (&getFlatCreamAlertLookAndFeel());
+
+    for (int column = 0; column < (int) columnThemes.size(); ++column)
+        columnThemes[(size_t) column] = makeColumnTheme (theme, column);
+
+    buildDryColumn();
+    for (int branch = 0; branch < 4; ++branch)
+        buildStrip (branch);
+    buildMaster();
+
+    setSize (kWidth, kHeight);
+    timerCallback();
+    startTimerHz (15);
+}
+
+QuendleAudioProcessorEditor::~QuendleAudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+}
+
+void QuendleAudioProcessorEditor::buildDryColumn()
+{
+    auto& apvts = processorRef.apvts;
+    const auto& dryTheme = columnThemes[0];
+
+    // The range goes before the source: setting the source resets the readings to the range's bottom.
+    dryMeter.setMode (0);
+    dryMeter.setOrientation (0);
+    dryMeter.setRange (-60.0f, 6.0f);
+    dryMeter.setShowClipLed (true);
+    dryMeter.setRaised (true);
+    dryMeter.setSoftWell (true);
+    dryMeter.setTheme (dryTheme);
+    dryMeter.setSource (&processorRef.inLevelDb);
+    addAndMakeVisible (dryMeter);
+
+    // The attachment gives the fader the parameter's linear range; the taper set after it is the one
+    // the fader keeps, while its value stays the parameter's dB.
+    styleFader (dryFader, dryTheme);
+    dryFaderAttachment = std::make_unique<SliderAttachment> (apvts, "QNDL_DRY_LEVEL", dryFader);
+    dryFader.setNormalisableRange (quilm::Fader::consoleTaperRange (kFaderMinDb, kFaderMaxDb));
+    addAndMakeVisible (dryFader);
+
+    styleButton (dryMute, dryTheme);
+    dryMute.setLedColour (kMuteRed);
+    dryMuteAttachment = std::make_unique<ButtonAttachment> (apvts, "QNDL_MUTE_DRY", dryMute);
+    addAndMakeVisible (dryMute);
+}
+
+void QuendleAudioProcessorEditor::buildStrip (int branch)
+{
+    auto& apvts = processorRef.apvts;
+    auto& s = strips[(size_t) branch];
+    const auto& t = columnThemes[(size_t) branch + 1];
+
+    s.title = titles[branch];
+
+    s.meter.setMode (1);
+    s.meter.setOrientation (0);
+    s.meter.setRange (0.0f, 20.0f);
+    s.meter.setShowClipLed (false);
+    s.meter.setRaised (true);
+    s.meter.setSoftWell (true);
+    s.meter.setTheme (t);
+    s.meter.setSource (&processorRef.grDb[(size_t) branch]);
+    addAndMakeVisible (s.meter);
+
+    styleKnob (s.knob, t);
+    s.driveAttachment = std::make_unique<SliderAttachment> (apvts, driveIds[branch], s.knob);
+    addAndMakeVisible (s.knob);
+
+    styleValueLabel (s.valueLabel, t);
+
+    s.sigButton.setButtonText (sigLabels[branch]);
+    styleButton (s.sigButton, t);
+    s.sigAttachment = std::make_unique<ButtonAttachment> (apvts, sigIds[branch], s.sigButton);
+    addAndMakeVisible (s.sigButton);
+
+    styleButton (s.soloButton, t);
+    s.soloButton.setLedColour (kSoloYellow);
+    s.soloAttachment = std::make_unique<ButtonAttachment> (apvts, soloIds[branch], s.soloButton);
+    addAndMakeVisible (s.soloButton);
+
+    styleButton (s.muteButton, t);
+    s.muteButton.setLedColour (kMuteRed);
+    s.muteAttachment = std::make_unique<ButtonAttachment> (apvts, muteIds[branch], s.muteButton);
+    addAndMakeVisible (s.muteButton);
+
+    styleFader (s.fader, t);
+    s.levelAttachment = std::make_unique<SliderAttachment> (apvts, levelIds[branch], s.fader);
+    s.fader.setNormalisableRange (quilm::Fader::consoleTaperRange (kFaderMinDb, kFaderMaxDb));
+    addAndMakeVisible (s.fader);
+}
+
+void QuendleAudioProcessorEditor::buildMaster()
+{
+    auto& apvts = processorRef.apvts;
+
+    styleKnob (inTrimKnob, theme);
+    inTrimKnob.bipolar = true;
+    inTrimKnob.repaint();
+    inTrimAttachment = std::make_unique<SliderAttachment> (apvts, "QNDL_IN_TRIM", inTrimKnob);
+    addAndMakeVisible (inTrimKnob);
+    styleValueLabel (inTrimLabel, theme);
+
+    styleKnob (outTrimKnob, theme);
+    outTrimKnob.bipolar = true;
+    outTrimKnob.repaint();
+    outTrimAttachment = std::make_unique<SliderAttachment> (apvts, "QNDL_OUT_TRIM", outTrimKnob);
+    addAndMakeVisible (outTrimKnob);
+    styleValueLabel (outTrimLabel, theme);
+
+    styleKnob (scHpfKnob, theme);
+    scHpfAttachment = std::make_unique<SliderAttachment> (apvts, "QNDL_SC_HPF", scHpfKnob);
+    addAndMakeVisible (scHpfKnob);
+    styleValueLabel (scHpfLabel, theme);
+
+    styleButton (inButton, theme);
+    inAttachment = std::make_unique<ButtonAttachment> (apvts, "QNDL_IN", inButton);
+    addAndMakeVisible (inButton);
+
+    styleButton (hqButton, theme);
+    hqAttachment = std::make_unique<ButtonAttachment> (apvts, "QNDL_HQ", hqButton);
+    addAndMakeVisible (hqButton);
+
+    ioMeter.setContinuous (true);
+    ioMeter.setRaised (true);
+    ioMeter.setSoftWell (true);
+    ioMeter.setTheme (theme);
+    ioMeter.setRange (-60.0f, 0.0f);
+    ioMeter.setThresholds (-18.0f, -6.0f);
+    ioMeter.setShowClipLed (true);
+    ioMeter.setLedAreaFraction (0.22f);
+    ioMeter.left.setSource (&processorRef.inLevelDb);
+    ioMeter.right.setSource (&processorRef.outLevelDb);
+    ioMeter.setCaptions ("IN", "OUT");
+    addAndMakeVisible (ioMeter);
+}
+
+void QuendleAudioProcessorEditor::styleFader (quilm::Fader& fader, const quilm::Theme& columnTheme)
+{
+    // Every fader is drawn in the editor theme; only its cap shows the column.
+    fader.theme = theme;
+    fader.scaleMarks = { { 1.0f, "+6" }, { 0.75f, "0" }, { 0.54f, "-12" },
+                         { 0.36f, "-24" }, { 0.2f, "-40" }, { 0.0f, {} } };
+    fader.style = 3;
+    fader.capColour = columnTheme.accent;
+    fader.showCapValue = true;
+    fader.repaint();
+}
+
+void QuendleAudioProcessorEditor::styleButton (quilm::BacklitButton& button, const quilm::Theme& buttonTheme)
+{
+    button.setTheme (buttonTheme);
+    button.setFlat (true);
+    button.setRaised (true);
+}
+
+void QuendleAudioProcessorEditor::styleKnob (quilm::Knob& knob, const quilm::Theme& knobTheme)
+{
+    knob.style = quilm::KnobStyle::Console;
+    knob.theme = knobTheme;
+    knob.showValueArc = true;
+    knob.repaint();
+}
+
+void QuendleAudioProcessorEditor::styleValueLabel (juce::Label& label, const quilm::Theme& labelTheme)
+{
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (quilm::FontOptions (9.0f));
+    label.setColour (juce::Label::textColourId, labelTheme.textDim);
+    label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (label);
+}
+
+void QuendleAudioProcessorEditor::resized()
+{
+    auto area = getLocalBounds();
+    area.removeFromTop (kHeaderHeight);
+    area.removeFromBottom (8);
+    area.removeFromLeft (8);
+    area.removeFromRight (8);
+
+    const int colW = (area.getWidth() - 224) / 5;
+
+    {
+        dryArea = area.removeFromLeft (colW);
+        auto inner = dryArea.reduced (4, 5);
+        dryTitleArea = inner.removeFromTop (kTitleRowHeight);
+        auto titleRow = dryTitleArea;
+        dryMute.setBounds (titleRow.removeFromRight (16).reduced (0, 1));
+        skip (inner, 3);
+        skip (inner, 38); // the knob row, empty in this column
+        skip (inner, 2);
+        dryCaptionArea = inner.removeFromTop (10);
+        skip (inner, 3);
+        skip (inner, 16); // the switch row, empty here
+        skip (inner, 4);
+        dryMeter.setBounds (inner.removeFromRight (kMeterWidth));
+        inner.removeFromRight (3);
+        dryFader.setBounds (inner);
+    }
+
+    for (auto& s : strips)
+    {
+        area.removeFromLeft (4);
+        s.area = area.removeFromLeft (colW);
+        auto inner = s.area.reduced (4, 5);
+        s.titleArea = inner.removeFromTop (kTitleRowHeight);
+
+        auto titleRow = s.titleArea;
+        s.muteButton.setBounds (titleRow.removeFromRight (16).reduced (0, 1));
+        titleRow.removeFromRight (2);
+        s.soloButton.setBounds (titleRow.removeFromRight (16).reduced (0, 1));
+
+        skip (inner, 3);
+        const auto knobRow = inner.removeFromTop (38);
+        skip (inner, 2);
+        const auto labelRow = inner.removeFromTop (10);
+        skip (inner, 3);
+        const auto switchRow = inner.removeFromTop (16);
+        skip (inner, 4);
+
+        s.knob.setBounds (knobRow.withSizeKeepingCentre (34, 34));
+        s.valueLabel.setBounds (labelRow);
+        s.sigButton.setBounds (switchRow.withSizeKeepingCentre (56, 16));
+        s.meter.setBounds (inner.removeFromRight (kMeterWidth));
+        inner.removeFromRight (3);
+        s.fader.setBounds (inner);
+    }
+
+    area.removeFromLeft (4);
+    masterArea = area;
+    auto inner = masterArea.reduced (8, 5);
+    skip (inner, 14); // the "MASTER" caption
+    skip (inner, 4);
+    auto knobRow = inner.removeFromTop (34);
+    masterCaptionArea = inner.removeFromTop (10);
+    auto labelRow = inner.removeFromTop (10);
+    skip (inner, 6);
+    auto buttonRow = inner.removeFromTop (18);
+    skip (inner, 6);
+    ioMeter.setBounds (inner);
+
+    const int third = knobRow.getWidth() / 3;
+    inTrimKnob.setBounds (knobRow.removeFromLeft (third).withSizeKeepingCentre (30, 30));
+    outTrimKnob.setBounds (knobRow.removeFromLeft (third).withSizeKeepingCentre (30, 30));
+    scHpfKnob.setBounds (knobRow.withSizeKeepingCentre (30, 30));
+    inTrimLabel.setBounds (labelRow.removeFromLeft (third));
+    outTrimLabel.setBounds (labelRow.removeFromLeft (third));
+    scHpfLabel.setBounds (labelRow);
+
+    const int half = buttonRow.getWidth() / 2;
+    inButton.setBounds (buttonRow.removeFromLeft (half).reduced (6, 0));
+    hqButton.setBounds (buttonRow.reduced (6, 0));
 }
 
 void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xfff3ecdc));
+    quilm::PanelBackground::paintInto (g, getLocalBounds().toFloat(), theme, 7, {});
+
+    g.setColour (theme.textStrong);
+    g.setFont (quilm::FontOptions (15.0f, juce::Font::bold));
+    g.drawText ("Quendle", juce::Rectangle<int> (10, 2, 140, 20), juce::Justification::centredLeft, true);
+
+    g.setColour (theme.textDim);
+    g.setFont (quilm::FontOptions (9.0f));
+    g.drawText ("PARALLEL COMP", juce::Rectangle<int> (108, 4, 140, 16), juce::Justification::centredLeft, true);
+
+    const auto drawPanel = [&g, this] (juce::Rectangle<int> r, juce::Colour tint)
+    {
+        const auto rf = r.toFloat().reduced (0.5f);
+
+        juce::Path panel;
+        panel.addRoundedRectangle (rf, 8.0f);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.2f), 6, { 0, 2 }).drawForPath (g, panel);
+
+        // Only a faint lean toward the column's accent, so the panels read as one family.
+        juce::ColourGradient body (juce::Colour (0xfff0eee7).interpolatedWith (tint, 0.01f), rf.getX(), rf.getY(),
+                                   juce::Colour (0xffe3dfd6).interpolatedWith (tint, 0.008f), rf.getX(),
+                                   rf.getBottom(), false);
+        body.addColour (0.5, juce::Colour (0xffeae7df).interpolatedWith (tint, 0.008f));
+        g.setGradientFill (body);
+        g.fillRoundedRectangle (rf, 8.0f);
+
+        g.setColour (theme.face.withAlpha (0.82f));
+        g.drawRoundedRectangle (rf.reduced (0.7f).translated (-0.15f, -0.25f), 7.6f, 0.8f);
+
+        g.setColour (theme.faceShadow.withAlpha (0.43f));
+        g.drawRoundedRectangle (rf, 8.0f, 0.75f);
+
+        g.setColour (juce::Colours::white.withAlpha (0.34f));
+        g.drawLine (rf.getX() + 8.0f, rf.getY() + 1.1f, rf.getRight() - 8.0f, rf.getY() + 1.1f, 0.8f);
+    };
+
+    const auto drawColumn = [&g, this, &drawPanel] (juce::Rectangle<int> column, juce::Rectangle<int> titleRow,
+                                                    const juce::String& caption, juce::Colour accent)
+    {
+        drawPanel (column, accent);
+
+        const auto tx = (float) titleRow.getX(), ty = (float) titleRow.getY();
+        const auto th = (float) titleRow.getHeight();
+        const juce::Rectangle<float> dot (tx + 1.0f, ty + th * 0.5f - 3.0f, 6.0f, 6.0f);
+
+        g.setColour (juce::Colours::black.withAlpha (0.14f));
+        g.fillEllipse (dot.getX() - 0.2f, dot.getY() + 0.4f, 6.4f, 6.4f);
+
+        g.setGradientFill (juce::ColourGradient (accent.brighter (0.36f), dot.getX(), dot.getY(), accent.darker (0.2f),
+                                                 dot.getX() + 6.0f, dot.getY() + 6.0f, false));
+        g.fillEllipse (dot);
+
+        g.setColour (juce::Colours::white.withAlpha (0.38f));
+        g.drawEllipse (dot.getX() + 0.5f, dot.getY() + 0.45f, 4.6f, 4.6f, 0.7f);
+
+        g.setColour (juce::Colours::black.withAlpha (0.2f));
+        g.drawEllipse (dot, 0.6f);
+
+        // The caption stops short of the solo and mute buttons at the right end of the row.
+        const int captionW = std::max (std::max (titleRow.getWidth() - 10, 0) - 32, 0);
+        g.setColour (theme.textStrong);
+        g.setFont (quilm::FontOptions (9.5f, juce::Font::bold));
+        g.drawText (caption, juce::Rectangle<float> (tx + 10.0f, ty, (float) captionW, th),
+                    juce::Justification::centredLeft, true);
+    };
+
+    drawColumn (dryArea, dryTitleArea, "DRY", kStripAccents[0]);
+
+    if (dryCaptionArea.getWidth() > 0 && dryCaptionArea.getHeight() > 0)
+    {
+        g.setColour (theme.textDim);
+        g.setFont (quilm::FontOptions (9.0f));
+        g.drawText ("INPUT", dryCaptionArea.toFloat(), juce::Justification::centred, true);
+    }
+
+    for (size_t k = 0; k < strips.size(); ++k)
+        drawColumn (strips[k].area, strips[k].titleArea, strips[k].title, kStripAccents[k + 1]);
+
+    drawPanel (masterArea, theme.accent);
+
+    g.setColour (theme.textStrong);
+    g.setFont (quilm::FontOptions (10.0f, juce::Font::bold));
+    g.drawText ("MASTER",
+                juce::Rectangle<int> (masterArea.getX() + 10, masterArea.getY() + 4, masterArea.getWidth(), 16),
+                juce::Justification::centredLeft, true);
+
+    if (masterCaptionArea.getWidth() > 0 && masterCaptionArea.getHeight() > 0)
+    {
+        g.setFont (quilm::FontOptions (8.0f));
+        g.setColour (theme.textDim);
+        const auto row = masterCaptionArea.toFloat();
+        const float third = row.getWidth() / 3.0f;
+        const char* const captions[3] = { "IN", "OUT", "SC HPF" };
+        for (int i = 0; i < 3; ++i)
+            g.drawText (captions[i], juce::Rectangle<float> (row.getX() + (float) i * third, row.getY(),
+                                                             std::max (third, 0.0f), row.getHeight()),
+                        juce::Justification::centred, true);
+    }
+}
+
+void QuendleAudioProcessorEditor::timerCallback()
+{
+    using namespace quendle::editor;
+
+    for (auto& s : strips)
+        s.valueLabel.setText (driveLabelText (s.knob.getValue()), juce::dontSendNotification);
+
+    inTrimLabel.setText (trimLabelText ((float) inTrimKnob.getValue()), juce::dontSendNotification);
+    outTrimLabel.setText (trimLabelText ((float) outTrimKnob.getValue()), juce::dontSendNotification);
+    scHpfLabel.setText (hpfLabelText (scHpfKnob.getValue()), juce::dontSendNotification);
 }

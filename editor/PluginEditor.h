@@ -1,18 +1,91 @@
 #pragma once
 
+#include "widgets/BacklitButton.h"
+#include "widgets/BarMeter.h"
+#include "widgets/Fader.h"
+#include "widgets/Knob.h"
+#include "widgets/StereoBarMeter.h"
+#include "widgets/Theme.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class QuendleAudioProcessor;
 
-/** The plug-in window. */
-class QuendleAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The plug-in window: a fixed 620 x 390 panel with the DRY column, the four compressor columns and the
+    master section. Every control is bound to its parameter through an attachment, every meter polls one
+    of the processor's published values. */
+class QuendleAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit QuendleAudioProcessorEditor (QuendleAudioProcessor& owner);
-    ~QuendleAudioProcessorEditor() override = default;
+    ~QuendleAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
 private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    /** One compressor column. Attachments come after the widgets they bind, so they go first. */
+    struct CompStrip
+    {
+        juce::String title;
+        quilm::BarMeter meter;
+        quilm::Knob knob;
+        juce::Label valueLabel;
+        quilm::BacklitButton sigButton { juce::String() };
+        quilm::BacklitButton soloButton { "S" };
+        quilm::BacklitButton muteButton { "M" };
+        quilm::Fader fader;
+        std::unique_ptr<SliderAttachment> driveAttachment;
+        std::unique_ptr<SliderAttachment> levelAttachment;
+        std::unique_ptr<ButtonAttachment> sigAttachment;
+        std::unique_ptr<ButtonAttachment> soloAttachment;
+        std::unique_ptr<ButtonAttachment> muteAttachment;
+        juce::Rectangle<int> area;
+        juce::Rectangle<int> titleArea;
+    };
+
+    /** Writes the seven knob values into their labels. */
+    void timerCallback() override;
+
+    void styleFader (quilm::Fader& fader, const quilm::Theme& columnTheme);
+    void styleButton (quilm::BacklitButton& button, const quilm::Theme& buttonTheme);
+    void styleKnob (quilm::Knob& knob, const quilm::Theme& knobTheme);
+    void styleValueLabel (juce::Label& label, const quilm::Theme& labelTheme);
+
+    void buildDryColumn();
+    void buildStrip (int branch);
+    void buildMaster();
+
+    QuendleAudioProcessor& processorRef;
+    quilm::Theme theme = quilm::Theme::flatCream();
+    std::array<quilm::Theme, 5> columnThemes;
+
+    quilm::BarMeter dryMeter;
+    quilm::Fader dryFader;
+    quilm::BacklitButton dryMute { "M" };
+    std::unique_ptr<SliderAttachment> dryFaderAttachment;
+    std::unique_ptr<ButtonAttachment> dryMuteAttachment;
+    juce::Rectangle<int> dryArea, dryTitleArea, dryCaptionArea;
+
+    std::array<CompStrip, 4> strips;
+
+    quilm::Knob inTrimKnob, outTrimKnob, scHpfKnob;
+    juce::Label inTrimLabel, outTrimLabel, scHpfLabel;
+    quilm::BacklitButton inButton { "IN" };
+    quilm::BacklitButton hqButton { "HQ" };
+    quilm::StereoBarMeter ioMeter;
+    juce::Rectangle<int> masterArea, masterCaptionArea;
+
+    std::unique_ptr<SliderAttachment> inTrimAttachment, outTrimAttachment, scHpfAttachment;
+    std::unique_ptr<ButtonAttachment> inAttachment, hqAttachment;
+
+    friend struct QuendleEditorProbe; // tests reach the widgets and step the label timer
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuendleAudioProcessorEditor)
 };

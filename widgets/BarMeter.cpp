@@ -1,0 +1,443 @@
+#include "widgets/BarMeter.h"
+
+#include "widgets/Detail.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quilm
+{
+namespace
+{
+constexpr int kTimerHz = 30;
+constexpr float kTickSeconds = 0.033333335f;
+constexpr float kSecondarySmoothing = 0.10516071f; // one-pole of 300 ms at 30 Hz
+constexpr float kPeakHoldSeconds = 1.5f;
+constexpr float kPeakFallDbPerTick = 0.6666667f; // 20 dB/s, whatever the bar's release
+constexpr float kMinimumSegments = 8.0f;
+constexpr float kSegmentCorner = 1.0f;
+constexpr float kContinuousCorner = 1.5f;
+const juce::Colour kDarkWell { 0xff07090c };
+const juce::Colour kLampHousing { 0xff1a0c0a };
+
+} // namespace
+
+BarMeter::BarMeter() = default;
+
+BarMeter::~BarMeter()
+{
+    stopTimer();
+}
+
+void BarMeter::mouseDown (const juce::MouseEvent&)
+{
+    clipped = false;
+    repaint();
+}
+
+float BarMeter::fractionOf (float db, float lowDb, float highDb)
+{
+    const auto span = highDb - lowDb;
+    if (! (span > 0.0f) || ! std::isfinite (span) || std::isnan (db))
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, (db - lowDb) / span);
+}
+
+// Readings are held inside the scale: one above the top or infinite would otherwise keep the bar
+// (or the peak) pinned for as long as it takes to fall back, and NaN would stick for good.
+float BarMeter::readingFrom (Source levelSource) const noexcept
+{
+    const auto v = levelSource->load (std::memory_order_relaxed);
+    if (std::isnan (v))
+        return minDb;
+    return std::max (minDb, std::min (v, maxDb));
+}
+
+void BarMeter::timerCallback()
+{
+    if (source == nullptr)
+    {
+        repaint();
+        return;
+    }
+
+    const auto raw = source->load (std::memory_order_relaxed);
+    const auto v = readingFrom (source);
+    if (v >= displayedDb)
+        displayedDb = v;
+    else
+        displayedDb = juce::jmax (displayedDb - releaseDbPerSec * kTickSeconds, v);
+
+    if (secondarySource != nullptr)
+        smoothedSecondaryDb += (readingFrom (secondarySource) - smoothedSecondaryDb) * kSecondarySmoothing;
+
+    if (displayedDb >= peakHoldDb)
+    {
+        peakHoldDb = displayedDb;
+        holdSeconds = 0.0f;
+    }
+    else
+    {
+        holdSeconds += kTickSeconds;
+        if (holdSeconds > kPeakHoldSeconds)
+            peakHoldDb = juce::jmax (peakHoldDb - kPeakFallDbPerTick, minDb);
+    }
+
+    if (mode == 0 && raw > clipDb)
+        clipped = true;
+
+    repaint();
+}
+
+void BarMeter::setSource (Source levelSource, Source secondaryLevelSource)
+{
+    source = levelSource;
+    secondarySource = secondaryLevelSource;
+    displayedDb = minDb;
+    peakHoldDb = minDb;
+    startTimerHz (kTimerHz);
+}
+
+void BarMeter::setMode (int newMode)
+{
+    mode = newMode;
+    repaint();
+}
+
+void BarMeter::setOrientation (int newOrientation)
+{
+    orientation = newOrientation;
+    repaint();
+}
+
+void BarMeter::setContinuous (bool shouldBeContinuous)
+{
+    continuous = shouldBeContinuous ? 1 : 0;
+    repaint();
+}
+
+void BarMeter::setRange (float newMinDb, float newMaxDb)
+{
+    minDb = newMinDb;
+    maxDb = newMaxDb;
+    repaint();
+}
+
+void BarMeter::setThresholds (float newWarnDb, float newHotDb)
+{
+    warnDb = newWarnDb;
+    hotDb = newHotDb;
+    repaint();
+}
+
+void BarMeter::setShowClipLed (bool shouldShow)
+{
+    showClipLed = shouldShow;
+    repaint();
+}
+
+void BarMeter::setRaised (bool shouldBeRaised)
+{
+    raised = shouldBeRaised;
+    repaint();
+}
+
+void BarMeter::setSoftWell (bool shouldBeSoft)
+{
+    softWell = shouldBeSoft;
+    repaint();
+}
+
+void BarMeter::setLedAreaFraction (float fraction)
+{
+    ledAreaFraction = fraction;
+    repaint();
+}
+
+void BarMeter::setTheme (const Theme& newTheme)
+{
+    theme = newTheme;
+    repaint();
+}
+
+BarMeter::Areas BarMeter::areasFor (juce::Rectangle<float> bounds, bool withClipLed, float ledFraction, bool vertical)
+{
+    Areas areas;
+    areas.bar = bounds;
+    if (! withClipLed)
+        return areas;
+
+    // A NaN or negative fraction reserves nothing rather than growing the bar past the bounds.
+    const auto fraction = std::isnan (ledFraction) ? 0.0f : juce::jmax (0.0f, ledFraction);
+    if (vertical)
+    {
+        const auto a = juce::jmin (bounds.getHeight(), fraction * bounds.getWidth());
+        areas.lamp = bounds.withHeight (a);
+        areas.bar = bounds.withTrimmedTop (a);
+    }
+    else
+    {
+        const auto a = juce::jmin (bounds.getWidth(), fraction * bounds.getHeight());
+        areas.lamp = bounds.withLeft (bounds.getRight() - a);
+        areas.bar = bounds.withWidth (bounds.getWidth() - a);
+    }
+
+    const auto lens = areas.lamp.reduced (0.3f * areas.lamp.getWidth(), 0.3f * areas.lamp.getHeight());
+    areas.lampCentre = lens.getCentre();
+    areas.lampRadius = 0.5f * juce::jmin (lens.getWidth(), lens.getHeight());
+    return areas;
+}
+
+juce::Rectangle<float> BarMeter::contentAreaFor (juce::Rectangle<float> bar, bool vertical)
+{
+    const auto fx = vertical ? 1.0f : 0.3f;
+    const auto fy = vertical ? 0.3f : 1.0f;
+    const auto px = juce::jmax (0.1f * bar.getWidth(), 2.0f) * fx;
+    const auto py = juce::jmax (0.1f * bar.getHeight(), 2.0f) * fy;
+    return { bar.getX() + px, bar.getY() + py, juce::jmax (bar.getWidth() - 2.0f * px, 0.0f),
+             juce::jmax (bar.getHeight() - 2.0f * py, 0.0f) };
+}
+
+BarMeter::SegmentLayout BarMeter::segmentLayoutFor (float length, bool vertical)
+{
+    SegmentLayout layout;
+    const auto perSegment = vertical ? 7.0f : 9.0f;
+    layout.count = (int) juce::jmax (kMinimumSegments, std::trunc (juce::jmax (0.0f, length) / perSegment));
+    layout.pitch = juce::jmax (0.0f, length) / (float) layout.count;
+    layout.gap = juce::jmax (0.22f * layout.pitch, 1.0f);
+    // On a bar shorter than about ten pixels the gap would eat the whole pitch.
+    layout.thickness = juce::jmax (0.0f, layout.pitch - layout.gap);
+    return layout;
+}
+
+juce::Rectangle<float> BarMeter::segmentRect (juce::Rectangle<float> content, const SegmentLayout& layout, int index,
+                                              bool vertical, bool gainReduction)
+{
+    const auto n = (float) layout.count;
+    const auto s = (float) index / n;
+    const auto t = layout.thickness;
+    const auto ix = content.getX();
+    const auto iy = content.getY();
+    const auto iw = content.getWidth();
+    const auto ih = content.getHeight();
+
+    if (gainReduction)
+        return vertical ? juce::Rectangle<float> { ix, iy + s * ih, iw, t }
+                        : juce::Rectangle<float> { ix + iw - (s + 1.0f / n) * iw, iy, t, ih };
+    return vertical ? juce::Rectangle<float> { ix, iy + ih - (s + 1.0f / n) * ih, iw, t }
+                    : juce::Rectangle<float> { ix + s * iw, iy, t, ih };
+}
+
+BarMeter::GradientStops BarMeter::gradientStopsFor (float lowDb, float highDb, float warnAtDb, float hotAtDb)
+{
+    return { juce::jlimit (0.01f, 0.99f, fractionOf (warnAtDb, lowDb, highDb)),
+             juce::jlimit (0.02f, 0.995f, fractionOf (hotAtDb, lowDb, highDb)) };
+}
+
+juce::Colour BarMeter::segmentColour (float centre) const
+{
+    if (mode == 1)
+        return theme.meterWarn;
+    const auto d = minDb + (maxDb - minDb) * centre;
+    if (d >= hotDb)
+        return theme.meterHot;
+    if (d >= warnDb)
+        return theme.meterWarn;
+    return theme.meterNormal;
+}
+
+void BarMeter::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (bounds.isEmpty())
+        return;
+
+    const auto vertical = isVertical();
+    const auto areas = areasFor (bounds, showClipLed, ledAreaFraction, vertical);
+    const auto bar = areas.bar;
+
+    paintWell (g, bar);
+
+    const auto content = contentAreaFor (bar, vertical);
+    const auto level = fractionOf (displayedDb, minDb, maxDb);
+    const auto secondary = fractionOf (smoothedSecondaryDb, minDb, maxDb);
+    const auto peak = fractionOf (peakHoldDb, minDb, maxDb);
+    if (content.isEmpty())
+        ; // a lamp share that takes the whole meter leaves no bar to fill
+    else if (continuous != 0)
+        paintContinuous (g, content, vertical, level, secondary, peak);
+    else
+        paintSegmented (g, content, vertical, level, secondary, peak);
+
+    if (! raised)
+        detail::innerShadow (g, bar, 3.0f, 0.8f);
+
+    if (showClipLed)
+        paintClipLamp (g, areas.lampCentre, areas.lampRadius);
+}
+
+void BarMeter::paintWell (juce::Graphics& g, juce::Rectangle<float> bar) const
+{
+    if (! raised)
+    {
+        g.setColour (kDarkWell);
+        g.fillRoundedRectangle (bar, 3.0f);
+        return;
+    }
+
+    if (! softWell)
+    {
+        g.setColour (theme.meterWell);
+        g.fillRoundedRectangle (bar, 2.5f);
+        g.setColour (theme.faceShadow);
+        g.drawRoundedRectangle (bar.reduced (0.5f), 2.5f, 1.0f);
+        return;
+    }
+
+    const auto x = bar.getX();
+    const auto y = bar.getY();
+    const auto w = bar.getWidth();
+    const auto h = bar.getHeight();
+    g.setColour (juce::Colours::black.withAlpha (0.14f));
+    g.fillRoundedRectangle ({ x - 0.55f, y + 0.25f, w + 1.1f, h + 1.1f }, 3.2f);
+
+    g.setGradientFill (juce::ColourGradient (theme.meterWell.darker (0.025f), x, y, theme.meterWell.brighter (0.025f),
+                                             x + w, y + h, false));
+    g.fillRoundedRectangle (bar, 2.8f);
+
+    detail::innerShadow (g, bar, 2.8f, 0.55f);
+
+    g.setColour (theme.faceShadow.withAlpha (0.34f));
+    g.drawRoundedRectangle (bar, 2.8f, 0.75f);
+
+    g.setColour (juce::Colours::white.withAlpha (0.38f));
+    g.drawLine (x + 2.8f, y + h - 0.7f, x + w - 2.8f, y + h - 0.7f, 0.75f);
+}
+
+void BarMeter::paintClipLamp (juce::Graphics& g, juce::Point<float> centre, float radius) const
+{
+    const auto circle = [centre] (float diameter)
+    { return juce::Rectangle<float> (diameter, diameter).withCentre (centre); };
+
+    if (raised)
+    {
+        g.setColour (clipped ? theme.meterHot : theme.meterWell);
+        g.fillEllipse (circle (2.0f * radius));
+        g.setColour (clipped ? theme.meterHot.darker (0.35f) : theme.faceShadow);
+        g.drawEllipse (circle (2.0f * radius), 1.0f);
+        return;
+    }
+
+    g.setColour (kLampHousing);
+    g.fillEllipse (circle (2.2f * radius));
+    if (clipped)
+    {
+        detail::ledGlow (g, centre, radius, theme.meterHot, 1.0f);
+    }
+    else
+    {
+        g.setColour (theme.meterHot.withAlpha (0.16f));
+        g.fillEllipse (circle (1.4f * radius));
+    }
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawEllipse (circle (2.2f * radius), 0.8f);
+}
+
+void BarMeter::paintSegmented (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float level,
+                               float secondary, float peak)
+{
+    const auto layout = segmentLayoutFor (vertical ? area.getHeight() : area.getWidth(), vertical);
+    const auto gainReduction = isGainReduction();
+
+    for (int i = 0; i < layout.count; ++i)
+    {
+        const auto c = ((float) i + 0.5f) / (float) layout.count;
+        const auto segment = segmentRect (area, layout, i, vertical, gainReduction);
+        const auto colour = segmentColour (c);
+
+        if (level < c)
+        {
+            g.setColour (raised ? theme.meterUnlit.withAlpha (0.1f) : colour.withAlpha (0.07f));
+            g.fillRoundedRectangle (segment, kSegmentCorner);
+            continue;
+        }
+
+        if (raised)
+        {
+            g.setColour (colour);
+            g.fillRoundedRectangle (segment, kSegmentCorner);
+            continue;
+        }
+
+        const auto bright = ! gainReduction && secondary >= c;
+        g.setColour (colour.withAlpha (bright ? 1.0f : 0.82f));
+        g.fillRoundedRectangle (segment, kSegmentCorner);
+
+        g.setColour (colour.withAlpha (0.28f));
+        g.fillRoundedRectangle (vertical ? segment.expanded (1.4f, 1.0f) : segment.expanded (1.0f, 1.4f), 2.0f);
+
+        const auto across = vertical ? segment.getWidth() : segment.getHeight();
+        const auto along = vertical ? segment.getHeight() : segment.getWidth();
+        const auto highlight = vertical ? segment.reduced (0.32f * across, 0.28f * along)
+                                        : segment.reduced (0.28f * along, 0.32f * across);
+        g.setColour (juce::Colours::white.withAlpha (bright ? 0.3f : 0.14f));
+        g.fillRoundedRectangle (highlight, kSegmentCorner);
+    }
+
+    if (! gainReduction)
+        paintPeakLine (g, area, vertical, peak);
+}
+
+void BarMeter::paintContinuous (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float level, float,
+                                float peak)
+{
+    const auto ix = area.getX();
+    const auto iy = area.getY();
+    const auto iw = area.getWidth();
+    const auto ih = area.getHeight();
+
+    auto gradient = vertical ? juce::ColourGradient (theme.meterNormal, ix, iy + ih, theme.meterHot, ix, iy, false)
+                             : juce::ColourGradient (theme.meterNormal, ix, iy, theme.meterHot, ix + iw, iy, false);
+    const auto stops = gradientStopsFor (minDb, maxDb, warnDb, hotDb);
+    gradient.addColour (stops.warn, theme.meterNormal);
+    gradient.addColour (stops.hot, theme.meterWarn);
+
+    g.setGradientFill (gradient);
+    g.setOpacity (0.08f);
+    g.fillRoundedRectangle (area, kContinuousCorner);
+    g.setOpacity (1.0f);
+
+    if (isGainReduction())
+    {
+        g.setColour (theme.meterWarn);
+        g.fillRoundedRectangle (vertical ? area.withHeight (juce::jmax (level * ih, 0.0f))
+                                         : area.withLeft (ix + (1.0f - level) * iw),
+                                kContinuousCorner);
+        return;
+    }
+
+    const auto lit = vertical ? area.withTop (iy + (1.0f - level) * ih)
+                              : area.withWidth (juce::jmax (level * iw, 0.0f));
+    g.fillRoundedRectangle (lit, kContinuousCorner);
+
+    if (! raised)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.35f));
+        g.fillRect (vertical ? juce::Rectangle<float> { ix, lit.getY(), iw, 1.5f }
+                             : juce::Rectangle<float> { ix + lit.getWidth() - 1.5f, iy, 1.5f, ih });
+    }
+
+    paintPeakLine (g, area, vertical, peak);
+}
+
+void BarMeter::paintPeakLine (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float peak) const
+{
+    if (! (peak > 0.01f))
+        return;
+    g.setColour ((raised ? theme.meterUnlit : juce::Colours::white).withAlpha (0.85f));
+    g.fillRect (vertical ? juce::Rectangle<float> { area.getX(), area.getBottom() - peak * area.getHeight() - 1.0f,
+                                                     area.getWidth(), 2.0f }
+                         : juce::Rectangle<float> { area.getX() + peak * area.getWidth() - 1.0f, area.getY(), 2.0f,
+                                                    area.getHeight() });
+}
+} // namespace quilm

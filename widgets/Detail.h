@@ -1,0 +1,36 @@
+#pragma once
+
+#include "widgets/Theme.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Drawing routines shared by every widget and the editor. Texture routines seed their own
+    juce::Random, so a seed always gives the same picture; nothing is cached between paints.
+    innerShadow and specularSpot restore the graphics state they change; the others leave the last
+    colour, gradient or font set. */
+namespace quilm::detail
+{
+/** Straight streaks along the grain: vertical or horizontal. */
+void brushedLinear (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, unsigned seed, float intensity);
+
+/** Circular brushing: at least 40 short arcs between the two radii. */
+void brushedRadial (juce::Graphics& g, juce::Point<float> centre, float innerRadius, float outerRadius,
+                    unsigned seed, float intensity);
+
+/** Recessed look inside a rounded rectangle: three dark rings and a light bottom line. */
+void innerShadow (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius, float strength);
+
+/** A lit lamp: four discs of falling size and rising alpha, then a small white highlight. */
+void ledGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float intensity);
+
+/** Rim light up the upper left of a circular body. */
+void fresnelRim (juce::Graphics& g, juce::Rectangle<float> bounds, float strength);
+
+/** A soft highlight inside the ellipse of body, rotated by angle (radians) about its centre. */
+void specularSpot (juce::Graphics& g, juce::Rectangle<float> body, juce::Rectangle<float> spot, float angle,
+                   float strength);
+
+/** Printed panel text: an embossed copy one pixel down, then the face in theme.text. */
+void silkscreen (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> bounds, const Theme& theme,
+                 float fontHeight, bool lightBackground, juce::Justification justification);
+} // namespace quilm::detail
