@@ -17,8 +17,9 @@ class TemporaryHome
 {
 public:
     TemporaryHome()
+        // A fresh random name: test processes started together must never share a HOME.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quendle-home", {}, false))
+                      .getChildFile ("quendle-home-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
         if (const char* home = std::getenv ("HOME"))
