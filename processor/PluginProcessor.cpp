@@ -5,6 +5,7 @@
 #include "processor/BusLayout.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateIO.h"
+#include "updates/BuildConfig.h"
 
 #include <cmath>
 
@@ -56,7 +57,15 @@ QuendleAudioProcessor::QuendleAudioProcessor()
 
 QuendleAudioProcessor::~QuendleAudioProcessor()
 {
+    updateService.reset();
     cancelPendingUpdate();
+}
+
+kvl::updates::Service& QuendleAudioProcessor::getUpdateService()
+{
+    if (updateService == nullptr)
+        updateService = std::make_unique<kvl::updates::Service> (kvl::updates::buildConfig (wrapperType));
+    return *updateService;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout QuendleAudioProcessor::createParameters()

@@ -2,11 +2,13 @@
 
 #include "engine/ParallelCompEngine.h"
 #include "processor/BypassDelay.h"
+#include "updates/Service.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The object the host talks to: buses, the 27 parameters, the engine, latency, meters and state. */
 class QuendleAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
@@ -39,6 +41,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameters();
 
+    /** The update service, created on the first call. Message thread only; the audio thread never
+        touches it. */
+    kvl::updates::Service& getUpdateService();
+
     juce::AudioProcessorValueTreeState apvts;
 
     /** Published once per block by the audio thread; the editor's meters poll them. */
@@ -62,6 +68,9 @@ private:
     // What the host was last told; the audio thread reads it to delay a bypassed block alike.
     std::atomic<int> reportedLatency { 0 };
     quendle::BypassDelay bypassDelay;
+
+    // Destroyed first of all by the destructor, so its worker stops while the rest still exists.
+    std::unique_ptr<kvl::updates::Service> updateService;
 
     friend struct QuendleProcessorProbe; // tests look at the engine settings pushParams produced
 

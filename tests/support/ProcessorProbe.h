@@ -6,6 +6,14 @@
 struct QuendleProcessorProbe
 {
     static quendle::ParallelCompEngine& engine (QuendleAudioProcessor& p) { return p.engine; }
+
+    static bool hasUpdateService (const QuendleAudioProcessor& p) { return p.updateService != nullptr; }
+
+    /** Gives the processor a service of the test's configuration before anything asks for one. */
+    static void installUpdateService (QuendleAudioProcessor& p, kvl::updates::Config config)
+    {
+        p.updateService = std::make_unique<kvl::updates::Service> (std::move (config));
+    }
 };
 
 namespace quendle::testing

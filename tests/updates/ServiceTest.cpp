@@ -1,0 +1,644 @@
+#include "support/FeedText.h"
+#include "support/LocalHttpServer.h"
+#include "support/TemporaryHome.h"
+#include "support/UpdateServiceSupport.h"
+#include "updates/FileLock.h"
+#include "updates/Service.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace quendle::testing;
+using kvl::updates::Action;
+using kvl::updates::Service;
+
+namespace
+{
+const std::string feedPath = "/plugin-updates/v1/quendle.json";
+
+/** A valid feed whose one release (sequence 2, system 11.0 or later, x86_64, VST3) a test client takes. */
+std::string offeringFeed() { return feedOf ({ FeedEntry {} }); }
+
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> keys)
+{
+    juce::var state (new juce::DynamicObject());
+    for (const auto& [key, value] : keys)
+        state.getDynamicObject()->setProperty (key, value);
+    return state;
+}
+
+juce::var integers (std::vector<juce::int64> values)
+{
+    juce::Array<juce::var> list;
+    for (auto v : values)
+        list.add (juce::var (v));
+    return list;
+}
+
+std::vector<juce::int64> range (juce::int64 first, juce::int64 last)
+{
+    std::vector<juce::int64> values;
+    for (auto v = first; v <= last; ++v)
+        values.push_back (v);
+    return values;
+}
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Long enough for several passes of the test interval. */
+void letSomePassesRun() { std::this_thread::sleep_for (kTestPassInterval * 8); }
+} // namespace
+
+class ServiceFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override { service.reset(); }
+
+    Service& start (kvl::updates::Config config, bool show = true)
+    {
+        service = std::make_unique<Service> (std::move (config));
+        if (show)
+            service->setVisible (true);
+        return *service;
+    }
+
+    juce::String serveFeedAt (const std::string& prefix, LocalHttpServer::Route route)
+    {
+        server.serve (prefix + feedPath, std::move (route));
+        return server.address (prefix);
+    }
+
+    juce::File stateFile() const { return home.stateFile(); }
+    juce::var disk() const { return stateOnDisk (stateFile()); }
+    kvl::updates::Preferences diskPrefs() const { return Service::prefs (disk(), false); }
+
+    /** Waits until a pass has rewritten the state file, then waits for one more pass. */
+    bool waitForRewrite (const juce::String& before)
+    {
+        return waitUntil ([&] { return stateFile().existsAsFile() && stateFile().loadFileAsString() != before; });
+    }
+
+    juce::String statusWhenDone()
+    {
+        waitUntil ([&] {
+            const auto status = snapshotOf (*service).status;
+            return status.isNotEmpty() && status != "Checking...";
+        }, 10000);
+        return snapshotOf (*service).status;
+    }
+
+    TemporaryHome home;
+    LocalHttpServer server;
+    std::unique_ptr<Service> service;
+};
+
+//==============================================================================
+class UpdateFetch : public ServiceFixture {};
+
+TEST_F (UpdateFetch, OnlyA200WithinTheSizeLimitYieldsTheBody)
+{
+    const std::string limitBody (65536, 'x');
+    const std::string overLimitBody (65537, 'x');
+    struct Case
+    {
+        const char* name;
+        LocalHttpServer::Route route;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "feed", LocalHttpServer::answer (200, offeringFeed()), offeringFeed() },
+        { "65536 bytes", LocalHttpServer::answer (200, limitBody), limitBody },
+        { "65537 bytes", LocalHttpServer::answer (200, overLimitBody), {} },
+        { "not found", LocalHttpServer::answer (404, offeringFeed()), {} },
+        { "redirect", LocalHttpServer::answer (301, {}, "Location: /c0" + feedPath + "\r\n"), {} },
+        { "invalid UTF-8", LocalHttpServer::answer (200, "{\"a\": \"\xff\xfe\"}"), {} },
+        { "NUL byte", LocalHttpServer::answer (200, std::string ("{}\0{}", 5)), {} },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto prefix = "/c" + std::to_string (i);
+        Service fetcher (testConfig (serveFeedAt (prefix, cases[i].route)));
+
+        EXPECT_EQ (fetcher.fetch().toStdString(), cases[i].expected) << cases[i].name;
+        EXPECT_EQ (server.lastRequestLine(), "GET " + prefix + feedPath + " HTTP/1.1") << cases[i].name;
+    }
+
+    EXPECT_EQ (server.requestCount ("/c0" + feedPath), 1) << "the redirect was followed";
+}
+
+TEST_F (UpdateFetch, RefusedConnectionFailsAtOnce)
+{
+    Service fetcher (testConfig ("http://127.0.0.1:" + juce::String (LocalHttpServer::refusedPort())));
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE (fetcher.fetch().isEmpty());
+    EXPECT_LT (secondsSince (started), 2.0);
+}
+
+TEST_F (UpdateFetch, ServerThatNeverAnswersIsGivenUpWithinTheWatchdogTime)
+{
+    Service fetcher (testConfig (serveFeedAt ("/silent", LocalHttpServer::silent())));
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE (fetcher.fetch().isEmpty());
+    EXPECT_LT (secondsSince (started), 6.5);
+    EXPECT_EQ (server.connectionCount(), 1);
+}
+
+TEST_F (UpdateFetch, TransferThatNeverEndsIsCancelledByTheWatchdogAfterFiveSeconds)
+{
+    Service fetcher (testConfig (serveFeedAt ("/trickle", LocalHttpServer::trickle())));
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE (fetcher.fetch().isEmpty());
+    const auto elapsed = secondsSince (started);
+    EXPECT_GE (elapsed, 4.9);
+    EXPECT_LT (elapsed, 6.5);
+}
+
+TEST_F (UpdateFetch, DestroyingTheServiceDuringARequestReturnsPromptly)
+{
+    start (testConfig (serveFeedAt ("/silent", LocalHttpServer::silent())));
+    service->action (Action::CheckNow, 0);
+    ASSERT_TRUE (waitUntil ([&] { return server.connectionCount() == 1; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));   // the request is waiting for an answer
+
+    const auto started = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT (secondsSince (started), 1.5);
+    EXPECT_EQ (server.connectionCount(), 1);
+}
+
+//==============================================================================
+class UpdateCheck : public ServiceFixture {};
+
+TEST_F (UpdateCheck, TheUsersCheckReportsItsOutcomeAndEmptiesTheCacheOnFailure)
+{
+    struct Case
+    {
+        const char* name;
+        LocalHttpServer::Route route;
+        int macOSVersion;
+        const char* status;
+        juce::int64 offered;   // 0: nothing
+    };
+    const Case cases[] = {
+        { "newer compatible release", LocalHttpServer::answer (200, offeringFeed()), 140000, "Update available", 2 },
+        { "this platform's client", LocalHttpServer::answer (200, offeringFeed()), -1, "No compatible update available.", 0 },
+        { "not found", LocalHttpServer::answer (404, offeringFeed()), 140000, "Unable to check. Try again later.", 0 },
+        { "redirect", LocalHttpServer::answer (301, {}, "Location: /elsewhere\r\n"), 140000, "Unable to check. Try again later.", 0 },
+        { "65537 bytes", LocalHttpServer::answer (200, std::string (65537, ' ')), 140000, "Unable to check. Try again later.", 0 },
+        { "invalid feed", LocalHttpServer::answer (200, "{\"schemaVersion\": 2}"), 140000, "Unable to check. Try again later.", 0 },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto now = nowSeconds();
+        // A fresh cached feed, the release skipped and snoozed: nothing would be offered automatically.
+        writeStateObject (stateFile(), object ({ { "feed", juce::String (offeringFeed()) },
+                                                 { "fetchedAt", now - 10 },
+                                                 { "skipped", integers ({ 2 }) },
+                                                 { "snoozeUntil", now + 1000 } }));
+
+        start (testConfig (serveFeedAt ("/c" + std::to_string (i), c.route), c.macOSVersion));
+        service->action (Action::CheckNow, 0);
+
+        EXPECT_EQ (statusWhenDone(), c.status) << c.name;
+        const auto prefs = diskPrefs();
+        EXPECT_NEAR ((double) prefs.lastAttempt, (double) now, kClockSlack) << c.name;
+
+        if (c.offered != 0)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); })) << c.name;
+            EXPECT_EQ (snapshotOf (*service).update->sequence, c.offered) << c.name;
+        }
+        else
+        {
+            letSomePassesRun();
+            EXPECT_FALSE (snapshotOf (*service).update.has_value()) << c.name;
+        }
+
+        if (juce::String (c.status) == "Unable to check. Try again later.")
+        {
+            EXPECT_EQ (prefs.fetchedAt, 0) << c.name;
+            EXPECT_EQ (disk()["feed"].toString(), "") << c.name;
+        }
+        else
+        {
+            EXPECT_NEAR ((double) prefs.fetchedAt, (double) now, kClockSlack) << c.name;
+            EXPECT_EQ (disk()["feed"].toString().toStdString(), offeringFeed()) << c.name;
+        }
+
+        service.reset();
+        stateFile().deleteFile();
+    }
+}
+
+TEST_F (UpdateCheck, DisabledChecksSaySoAndRequestNothing)
+{
+    auto config = testConfig (serveFeedAt ("/off", LocalHttpServer::answer (200, offeringFeed())));
+    config.checksEnabled = false;
+    start (config);
+    service->action (Action::CheckNow, 0);
+
+    EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Update checks are disabled in this build."; }));
+    letSomePassesRun();
+    EXPECT_EQ (server.requestCount ("/off" + feedPath), 0);
+}
+
+TEST_F (UpdateCheck, CheckNowFollowedBySnoozeInOnePassCancelsTheCheck)
+{
+    writeStateObject (stateFile(), object ({ { "automatic", false } }));
+    start (testConfig (serveFeedAt ("/feed", LocalHttpServer::answer (200, offeringFeed()))), false);
+    service->action (Action::CheckNow, 0);
+    service->action (Action::Snooze, 0);
+    service->setVisible (true);
+
+    ASSERT_TRUE (waitUntil ([&] { return diskPrefs().snoozeUntil > 0; }));
+    letSomePassesRun();
+    EXPECT_EQ (server.requestCount ("/feed" + feedPath), 0);
+    EXPECT_EQ (snapshotOf (*service).status, "Checking...");
+}
+
+TEST_F (UpdateCheck, FeedThatWouldOutgrowTheStateFileIsNotCached)
+{
+    // Within the feed's 65536 bytes, but every "é" takes six bytes once escaped into the state file.
+    FeedEntry entry;
+    juce::String notes;
+    for (int i = 0; i < 25000; ++i)
+        notes << juce::String::fromUTF8 ("\xc3\xa9");
+    entry.extra = "\"notes\": \"" + notes.toStdString() + "\"";
+    const auto feed = feedOf ({ entry });
+    ASSERT_LE (feed.size(), 65536u);
+
+    writeStateObject (stateFile(), object ({ { "beta", true } }));
+    start (testConfig (serveFeedAt ("/big", LocalHttpServer::answer (200, feed))));
+    service->action (Action::CheckNow, 0);
+
+    EXPECT_EQ (statusWhenDone(), "Unable to check. Try again later.");
+    letSomePassesRun();
+    EXPECT_LE (stateFile().getSize(), kvl::updates::kStateSizeLimit);
+    EXPECT_TRUE (diskPrefs().beta) << "the preferences were lost";
+    EXPECT_GT (diskPrefs().lastAttempt, 0);
+    EXPECT_EQ (server.requestCount ("/big" + feedPath), 1);
+}
+
+//==============================================================================
+class UpdateAutomatic : public ServiceFixture {};
+
+TEST_F (UpdateAutomatic, StaleCacheIsRequestedOnceAndNotAgainWithinTheHour)
+{
+    start (testConfig (serveFeedAt ("/gone", LocalHttpServer::answer (404))));
+
+    EXPECT_TRUE (waitUntil ([&] { return server.requestCount ("/gone" + feedPath) == 1; }));
+    letSomePassesRun();
+    EXPECT_EQ (server.requestCount ("/gone" + feedPath), 1);
+    EXPECT_NEAR ((double) diskPrefs().lastAttempt, (double) nowSeconds(), kClockSlack);
+    EXPECT_EQ (diskPrefs().fetchedAt, 0);
+}
+
+TEST_F (UpdateAutomatic, FreshCacheIsOfferedWithoutARequest)
+{
+    writeStateObject (stateFile(), object ({ { "feed", juce::String (offeringFeed()) }, { "fetchedAt", nowSeconds() - 60 } }));
+    start (testConfig (serveFeedAt ("/feed", LocalHttpServer::answer (200, offeringFeed()))));
+
+    EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
+    letSomePassesRun();
+    EXPECT_EQ (server.requestCount ("/feed" + feedPath), 0);
+}
+
+TEST_F (UpdateAutomatic, NothingIsRequestedWhileNoNoticeShows)
+{
+    writeStateObject (stateFile(), object ({ { "automatic", false } }));
+    start (testConfig (serveFeedAt ("/feed", LocalHttpServer::answer (200, offeringFeed()))));
+    ASSERT_TRUE (waitUntil ([&] { return disk().hasProperty ("skipped"); }));
+
+    service->setVisible (false);
+    service->action (Action::EnableAutomatic, 0);
+    ASSERT_TRUE (waitUntil ([&] { return diskPrefs().automatic; }));
+    letSomePassesRun();
+    EXPECT_EQ (server.requestCount ("/feed" + feedPath), 0);
+}
+
+//==============================================================================
+class UpdateStateFile : public ServiceFixture {};
+
+namespace
+{
+/** Every key a pass writes, as it writes them, so a pass that reads this text has nothing to change. */
+const std::string allKeysAutomaticOff = "{\"automatic\": false, \"beta\": false, \"lastAttempt\": 0, \"fetchedAt\": 0, "
+                                        "\"shownAt\": 0, \"snoozeUntil\": 0, \"skipped\": [], \"owner\": \"\", "
+                                        "\"presented\": false, \"pad\": \"";
+
+std::string paddedTo (size_t size, const std::string& head)
+{
+    const std::string tail = "\"}";
+    return head + std::string (size - head.size() - tail.size(), 'x') + tail;
+}
+} // namespace
+
+TEST_F (UpdateStateFile, OneOf131072BytesIsReadAndLeftAsItIs)
+{
+    const auto text = paddedTo (131072, allKeysAutomaticOff);
+    stateFile().replaceWithData (text.data(), text.size());
+    auto config = testConfig ({});
+    config.checksEnabled = false;
+    start (config);
+
+    EXPECT_TRUE (waitUntil ([&] { return ! snapshotOf (*service).automatic; }));
+    letSomePassesRun();
+    EXPECT_FALSE (snapshotOf (*service).automatic);
+    EXPECT_EQ (stateFile().getSize(), 131072);
+}
+
+TEST_F (UpdateStateFile, EachKindOfStoredTextIsReadAsTheRulesSay)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::function<void (const juce::var& disk, const kvl::updates::Snapshot&, juce::int64 now)> check;
+    };
+    const auto ahead = [] (juce::int64 s) { return juce::String (nowSeconds() + s); };
+
+    const Case cases[] = {
+        { "131073 bytes is replaced by a fresh state", paddedTo (131073, allKeysAutomaticOff),
+          [] (const juce::var& d, const kvl::updates::Snapshot& s, juce::int64) {
+              EXPECT_TRUE (s.automatic);
+              EXPECT_TRUE (Service::prefs (d, false).automatic);
+              EXPECT_FALSE (d.hasProperty ("pad"));
+          } },
+        { "broken JSON is replaced", "{\"automatic\": false, \"beta\": tru",
+          [] (const juce::var& d, const kvl::updates::Snapshot& s, juce::int64) {
+              EXPECT_TRUE (s.automatic);
+              EXPECT_TRUE (d.isObject());
+              EXPECT_TRUE (Service::prefs (d, false).automatic);
+          } },
+        { "an array is replaced", "[false, true]",
+          [] (const juce::var& d, const kvl::updates::Snapshot&, juce::int64) {
+              EXPECT_TRUE (Service::prefs (d, false).automatic);
+          } },
+        { "wrong kinds read as defaults",
+          "{\"automatic\": \"false\", \"beta\": 1, \"lastAttempt\": \"12\", \"fetchedAt\": 1.5, \"shownAt\": true,"
+          " \"snoozeUntil\": null, \"skipped\": [3, \"4\", 5.5, -6, {}, 9000000000]}",
+          [] (const juce::var& d, const kvl::updates::Snapshot& s, juce::int64) {
+              const auto p = Service::prefs (d, false);
+              EXPECT_TRUE (p.automatic);
+              EXPECT_TRUE (s.automatic);
+              EXPECT_FALSE (p.beta);
+              EXPECT_EQ (p.lastAttempt, 0);
+              EXPECT_EQ (p.fetchedAt, 0);
+              EXPECT_EQ (p.shownAt, 0);
+              EXPECT_EQ (p.snoozeUntil, 0);
+              EXPECT_EQ (p.skipped, (std::vector<juce::int64> { 3, -6, 9000000000 }));
+          } },
+        { "unknown keys are kept, escaped pairs joined",
+          "{\"colour\": {\"deep\": [1, \"two\", {\"x\": null}]}, \"note\": \"caf\\u00e9 \\uD83E\\uDDC3\\ttab\","
+          " \"big\": 12345678901234, \"bell\": \"a\\u0007b\"}",
+          [] (const juce::var& d, const kvl::updates::Snapshot&, juce::int64) {
+              EXPECT_EQ (juce::JSON::toString (d["colour"], true), "{\"deep\": [1, \"two\", {\"x\": null}]}");
+              EXPECT_EQ (d["note"].toString(), juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\xa7\x83\ttab"));
+              EXPECT_EQ (static_cast<juce::int64> (d["big"]), 12345678901234);
+              EXPECT_EQ (d["bell"].toString(), juce::String ("a\ab"));
+          } },
+        { "times ahead of the clock are cut back",
+          "{\"lastAttempt\": " + ahead (500).toStdString() + ", \"fetchedAt\": " + ahead (500).toStdString()
+              + ", \"shownAt\": " + ahead (500).toStdString() + ", \"snoozeUntil\": " + ahead (10 * 86400).toStdString() + "}",
+          [] (const juce::var& d, const kvl::updates::Snapshot&, juce::int64 now) {
+              const auto p = Service::prefs (d, false);
+              EXPECT_NEAR ((double) p.lastAttempt, (double) now, kClockSlack);
+              EXPECT_EQ (p.fetchedAt, 0);
+              EXPECT_NEAR ((double) p.shownAt, (double) now, kClockSlack);
+              EXPECT_NEAR ((double) p.snoozeUntil, (double) (now + 259200), kClockSlack);
+          } },
+        { "a snooze within three days stands",
+          "{\"snoozeUntil\": " + ahead (2 * 86400).toStdString() + "}",
+          [] (const juce::var& d, const kvl::updates::Snapshot&, juce::int64 now) {
+              EXPECT_NEAR ((double) Service::prefs (d, false).snoozeUntil, (double) (now + 2 * 86400), kClockSlack);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        stateFile().replaceWithData (c.text.data(), c.text.size());
+        ASSERT_EQ (stateFile().getSize(), (juce::int64) c.text.size());
+        const auto before = stateFile().loadFileAsString();
+
+        auto config = testConfig ({});
+        config.checksEnabled = false;   // only the state file is at stake
+        start (config);
+        ASSERT_TRUE (waitForRewrite (before));
+        letSomePassesRun();
+
+        const auto afterPass = disk();
+        EXPECT_TRUE (afterPass.hasProperty ("skipped"));
+        c.check (afterPass, snapshotOf (*service), nowSeconds());
+
+        service.reset();
+        stateFile().deleteFile();
+    }
+}
+
+//==============================================================================
+class UpdateCommands : public ServiceFixture {};
+
+TEST_F (UpdateCommands, SkipsKeepRepeatsDropTheOldestPast128AndAZeroOnlyDismisses)
+{
+    writeStateObject (stateFile(), object ({ { "skipped", integers (range (1, 128)) }, { "automatic", false } }));
+    start (testConfig ({}), false);
+    service->action (Action::Skip, 7);
+    service->action (Action::Skip, 7);
+    service->action (Action::Skip, 0);
+    service->setVisible (true);
+
+    ASSERT_TRUE (waitUntil ([&] { return disk()["dismissal"].toString().isNotEmpty(); }));
+    auto expected = range (3, 128);
+    expected.push_back (7);
+    expected.push_back (7);
+    EXPECT_EQ (diskPrefs().skipped, expected);
+}
+
+TEST_F (UpdateCommands, PreferenceCommandsReachTheFileAndTheSnapshotInOrder)
+{
+    writeStateObject (stateFile(), object ({ { "automatic", false } }));
+    start (testConfig ({}), false);
+    service->action (Action::EnableAutomatic, 0);
+    service->action (Action::DisableBeta, 0);
+    service->action (Action::EnableBeta, 0);
+    service->action (Action::Snooze, 0);
+    const auto now = nowSeconds();
+    service->setVisible (true);
+
+    ASSERT_TRUE (waitUntil ([&] { return diskPrefs().snoozeUntil > 0; }));
+    const auto prefs = diskPrefs();
+    EXPECT_TRUE (prefs.automatic);
+    EXPECT_TRUE (prefs.beta);
+    EXPECT_NEAR ((double) prefs.snoozeUntil, (double) (now + 259200), kClockSlack);
+    EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).beta && snapshotOf (*service).automatic; }));
+
+    service->action (Action::DisableAutomatic, 0);
+    EXPECT_TRUE (waitUntil ([&] { return ! snapshotOf (*service).automatic && ! diskPrefs().automatic; }));
+}
+
+TEST_F (UpdateCommands, BusyStateLockKeepsCommandsQueuedInOrder)
+{
+    writeStateObject (stateFile(), object ({ { "automatic", false } }));
+    auto heldElsewhere = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("lock"));
+    ASSERT_TRUE (heldElsewhere->isHeld());
+
+    start (testConfig ({}));
+    service->action (Action::Skip, 5);
+    service->action (Action::Skip, 6);
+    service->action (Action::EnableBeta, 0);
+    letSomePassesRun();
+    EXPECT_TRUE (diskPrefs().skipped.empty());
+    EXPECT_FALSE (snapshotOf (*service).beta);
+
+    service->action (Action::Skip, 8);
+    heldElsewhere.reset();
+    ASSERT_TRUE (waitUntil ([&] { return diskPrefs().skipped.size() == 3; }));
+    EXPECT_EQ (diskPrefs().skipped, (std::vector<juce::int64> { 5, 6, 8 }));
+    EXPECT_TRUE (diskPrefs().beta);
+}
+
+//==============================================================================
+class UpdateLease : public ServiceFixture {};
+
+TEST_F (UpdateLease, AStoredLeaseIsHonouredOnlyWhileItRunsAndLiesAtMost45SecondsAhead)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 leaseAhead;
+        bool claimed;
+    };
+    const Case cases[] = {
+        { "no lease", 0, true },
+        { "running lease of another", 30, false },
+        { "lease exactly 45 s ahead", 45, false },
+        { "lease more than 45 s ahead is void", 100, true },
+        { "lease ended a second ago", -1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto now = nowSeconds();
+        const juce::String other = "another-instance";
+        writeStateObject (stateFile(), object ({ { "feed", juce::String (offeringFeed()) },
+                                                 { "fetchedAt", now - 10 },
+                                                 { "owner", c.leaseAhead != 0 ? other : juce::String() },
+                                                 { "leaseUntil", c.leaseAhead != 0 ? now + c.leaseAhead : 0 } }));
+        start (testConfig ({}));
+
+        if (c.claimed)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
+            const auto owner = disk()["owner"].toString();
+            EXPECT_EQ (owner.length(), 32);
+            EXPECT_NE (owner, other);
+            EXPECT_NEAR ((double) static_cast<juce::int64> (disk()["leaseUntil"]), (double) (now + 45), kClockSlack);
+        }
+        else
+        {
+            letSomePassesRun();
+            EXPECT_FALSE (snapshotOf (*service).update.has_value());
+            EXPECT_EQ (disk()["owner"].toString(), other);
+        }
+
+        service.reset();
+        stateFile().deleteFile();
+    }
+}
+
+TEST_F (UpdateLease, OwnerThatPresentedKeepsOfferingAndGivesTheLeaseUpWhenHidden)
+{
+    writeStateObject (stateFile(), object ({ { "feed", juce::String (offeringFeed()) }, { "fetchedAt", nowSeconds() - 10 } }));
+    start (testConfig ({}));
+    ASSERT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
+
+    service->action (Action::Presented, 2);
+    ASSERT_TRUE (waitUntil ([&] { return static_cast<bool> (disk()["presented"]); }));
+    EXPECT_NEAR ((double) diskPrefs().shownAt, (double) nowSeconds(), kClockSlack);
+    letSomePassesRun();
+    EXPECT_TRUE (snapshotOf (*service).update.has_value()) << "the owner stopped offering what it presented";
+
+    service->setVisible (false);
+    EXPECT_TRUE (waitUntil ([&] { return disk()["owner"].toString().isEmpty(); }));
+    EXPECT_FALSE (static_cast<bool> (disk()["presented"]));
+    EXPECT_FALSE (snapshotOf (*service).update.has_value());
+}
+
+TEST_F (UpdateLease, PresentedFromAnInstanceThatIsNotTheOwnerChangesNothing)
+{
+    const auto now = nowSeconds();
+    writeStateObject (stateFile(), object ({ { "feed", juce::String (offeringFeed()) }, { "fetchedAt", now - 10 },
+                                             { "owner", "another-instance" }, { "leaseUntil", now + 30 } }));
+    start (testConfig ({}), false);
+    service->action (Action::Presented, 2);
+    service->setVisible (true);
+
+    ASSERT_TRUE (waitUntil ([&] { return disk().hasProperty ("skipped"); }));
+    EXPECT_EQ (diskPrefs().shownAt, 0);
+    EXPECT_FALSE (static_cast<bool> (disk()["presented"]));
+}
+
+//==============================================================================
+class UpdateLifecycle : public ServiceFixture {};
+
+TEST_F (UpdateLifecycle, NothingIsTouchedUntilANoticeShows)
+{
+    start (testConfig ({}), false);
+    service->action (Action::EnableBeta, 0);
+    letSomePassesRun();
+    EXPECT_FALSE (kvl::updates::updateFolder().exists());
+    EXPECT_FALSE (snapshotOf (*service).beta);
+
+    service->setVisible (true);
+    EXPECT_TRUE (waitUntil ([&] { return stateFile().existsAsFile() && diskPrefs().beta; }));
+    EXPECT_TRUE (kvl::updates::updateFolder().getChildFile ("quendle.lock").existsAsFile());
+    EXPECT_EQ (kvl::updates::updateFolder().getChildFile ("quendle.lock").getSize(), 0);
+}
+
+TEST_F (UpdateLifecycle, InvalidProductOrSequenceNeverStartsTheWorker)
+{
+    for (const auto& productId : { "", "-quendle", "Quendle", "que ndle", "abcdefghijklmnopqrstuvwxyz0123456" })
+    {
+        auto config = testConfig ({});
+        config.productId = productId;
+        start (config);
+        service->action (Action::EnableBeta, 0);
+        letSomePassesRun();
+        EXPECT_FALSE (snapshotOf (*service).beta) << productId;
+        EXPECT_FALSE (kvl::updates::updateFolder().exists()) << productId;
+    }
+
+    auto config = testConfig ({});
+    config.client.sequence = 0;
+    start (config);
+    letSomePassesRun();
+    EXPECT_FALSE (kvl::updates::updateFolder().exists());
+
+    EXPECT_TRUE (Service::isValidProductId ("abcdefghijklmnopqrstuvwxyz012345"));
+    EXPECT_TRUE (Service::isValidProductId ("q-1"));
+}
+
+TEST_F (UpdateLifecycle, FolderThatCannotBeMadeEndsTheWorkerAndKeepsTheInitialSnapshot)
+{
+    home.path().getChildFile (".config").replaceWithText ("a file where the folder should be");
+    start (testConfig ({}));
+    service->action (Action::EnableBeta, 0);
+    letSomePassesRun();
+
+    EXPECT_FALSE (snapshotOf (*service).beta);
+    const auto started = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT (secondsSince (started), 0.5);
+}
