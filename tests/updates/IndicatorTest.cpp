@@ -95,12 +95,21 @@ struct NoticeFixture
         return service.snapshot;
     }
 
+    /** Runs the notice's click callback and returns the menu window it opened. Without a display the
+        framework dismisses an open menu at its next timer tick (no window of the process has focus),
+        so the menu is opened here directly, not through a queued click, and used at once. */
+    juce::Component* click()
+    {
+        notice->onClick();
+        return juce::Component::getCurrentlyModalComponent();
+    }
+
     /** Clicks the notice and picks an item of the menu it opened, as the menu does when one is chosen. */
     void choose (int id)
     {
-        notice->triggerClick();
-        ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-        juce::Component::getCurrentlyModalComponent()->exitModalState (id);
+        auto* menu = click();
+        ASSERT_NE (menu, nullptr);
+        menu->exitModalState (id);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
@@ -239,10 +248,9 @@ TEST (UpdateNotice, ClickOpensTheMenuInsideTheEditorInItsLookAndFeel)
 {
     NoticeFixture f;
 
-    f.notice->triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-    auto* menu = juce::Component::getCurrentlyModalComponent();
+    auto* menu = f.click();
 
+    ASSERT_NE (menu, nullptr);
     EXPECT_EQ (menu->getParentComponent(), &f.editor);
     EXPECT_EQ (&menu->getLookAndFeel(), &getFlatCreamAlertLookAndFeel());
     menu->exitModalState (0);
@@ -251,18 +259,16 @@ TEST (UpdateNotice, ClickOpensTheMenuInsideTheEditorInItsLookAndFeel)
 TEST (UpdateNotice, ASecondClickClosesTheOpenMenuAndOpensOneFromAFreshCopy)
 {
     NoticeFixture f;
-    f.notice->triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-    juce::Component::SafePointer<juce::Component> first (juce::Component::getCurrentlyModalComponent());
+    juce::Component::SafePointer<juce::Component> first (f.click());
+    ASSERT_NE (first, nullptr);
 
     Snapshot beta;
     beta.beta = true;
     f.publish (beta);
-    f.notice->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return juce::Component::getCurrentlyModalComponent() != first.getComponent(); }));
-    auto* second = juce::Component::getCurrentlyModalComponent();
+    auto* second = f.click();
     ASSERT_NE (second, nullptr);
-    EXPECT_TRUE (first == nullptr || ! first->isVisible());
+    EXPECT_NE (second, first.getComponent());
+    EXPECT_TRUE (first == nullptr || (! first->isVisible() && ! first->isCurrentlyModal()));
 
     // The fresh menu carries the fresh copy: choosing the beta item now turns beta releases off.
     second->exitModalState (Indicator::betaReleasesItem);
@@ -346,13 +352,13 @@ TEST (UpdateNotice, CheckNowAsksTheServiceForACheck)
 TEST (UpdateNotice, TogglesActOnTheStateTheMenuShowed)
 {
     NoticeFixture f;
-    f.notice->triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    auto* menu = f.click();
+    ASSERT_NE (menu, nullptr);
 
     Snapshot changedMeanwhile;
     changedMeanwhile.automatic = false;
     f.publish (changedMeanwhile);
-    juce::Component::getCurrentlyModalComponent()->exitModalState (Indicator::automaticChecksItem);
+    menu->exitModalState (Indicator::automaticChecksItem);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     EXPECT_FALSE ((bool) f.stateAfterPass()["automatic"]);
@@ -364,8 +370,7 @@ TEST (UpdateNotice, AChoiceArrivingAfterTheNoticeIsGoneIsDropped)
     Snapshot offer;
     offer.update = releaseOf (5, "1.1");
     f.publish (offer);
-    f.notice->triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    ASSERT_NE (f.click(), nullptr);
 
     f.notice.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
