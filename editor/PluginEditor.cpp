@@ -111,15 +111,26 @@ QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor&
     for (int branch = 0; branch < 4; ++branch)
         buildStrip (branch);
     buildMaster();
+    addUpdateNotice();
 
     setSize (kWidth, kHeight);
     timerCallback();
     startTimerHz (15);
 }
 
+// The notice and the menu it may have open go while the look-and-feel they draw with is still set.
 QuendleAudioProcessorEditor::~QuendleAudioProcessorEditor()
 {
+    updateIndicator.reset();
     setLookAndFeel (nullptr);
+}
+
+void QuendleAudioProcessorEditor::addUpdateNotice()
+{
+    updateIndicator = std::make_unique<kvl::updates::Indicator> (processorRef.getUpdateService());
+    updateIndicator->setColour (juce::TextButton::textColourOffId, theme.textDim);
+    updateIndicator->setName ("Quendle update notice");
+    addAndMakeVisible (*updateIndicator);
 }
 
 void QuendleAudioProcessorEditor::buildDryColumn()
@@ -277,6 +288,9 @@ void QuendleAudioProcessorEditor::styleValueLabel (juce::Label& label, const qui
 
 void QuendleAudioProcessorEditor::resized()
 {
+    if (updateIndicator != nullptr)
+        updateIndicator->setBounds (getWidth() - 146, 5, 112, 14);
+
     auto area = getLocalBounds();
     area.removeFromTop (kHeaderHeight);
     area.removeFromBottom (8);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updates/Indicator.h"
 #include "widgets/BacklitButton.h"
 #include "widgets/BarMeter.h"
 #include "widgets/Fader.h"
@@ -61,6 +62,7 @@ private:
     void buildDryColumn();
     void buildStrip (int branch);
     void buildMaster();
+    void addUpdateNotice();
     void addMasterKnob (quilm::Knob& knob, std::unique_ptr<SliderAttachment>& attachment, const char* parameterId,
                         bool bipolar, juce::Label& label);
 
@@ -86,6 +88,8 @@ private:
 
     std::unique_ptr<SliderAttachment> inTrimAttachment, outTrimAttachment, scHpfAttachment;
     std::unique_ptr<ButtonAttachment> inAttachment, hqAttachment;
+
+    std::unique_ptr<kvl::updates::Indicator> updateIndicator;
 
     friend struct QuendleEditorProbe; // tests reach the widgets and step the label timer
 

@@ -70,7 +70,7 @@ TEST_F (EditorTest, EveryChildHasTheBoundsOfTheLayoutTableAndNoTwoOverlap)
         { "scHpfKnob", { 557, 49, 30, 30 } },       { "inTrimLabel", { 416, 91, 62, 10 } },
         { "outTrimLabel", { 478, 91, 62, 10 } },    { "scHpfLabel", { 540, 91, 64, 10 } },
         { "inButton", { 422, 107, 82, 18 } },       { "hqButton", { 516, 107, 82, 18 } },
-        { "ioMeter", { 416, 131, 188, 246 } },
+        { "ioMeter", { 416, 131, 188, 246 } },      { "updateIndicator", { 474, 5, 112, 14 } },
     };
     for (int k = 0; k < 4; ++k)
     {
@@ -110,6 +110,18 @@ TEST_F (EditorTest, EveryChildHasTheBoundsOfTheLayoutTableAndNoTwoOverlap)
         for (int j = i + 1; j < children.size(); ++j)
             EXPECT_FALSE (children[i]->getBounds().intersects (children[j]->getBounds()))
                 << children[i]->getBounds().toString() << " overlaps " << children[j]->getBounds().toString();
+}
+
+TEST_F (EditorTest, HostsTheUpdateNoticeLastInTheHeaderInTheCreamLook)
+{
+    auto* notice = Probe::updateNotice (*editor);
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (editor->getChildren().getLast(), notice);
+    EXPECT_EQ (notice->getName(), "Quendle update notice");
+    EXPECT_EQ (notice->findColour (juce::TextButton::textColourOffId), juce::Colour (0xff777267));
+    EXPECT_EQ (&notice->getLookAndFeel(), &getFlatCreamAlertLookAndFeel());
+    EXPECT_EQ (notice->getButtonText(), processor.getUpdateService().config.version);
+    EXPECT_EQ (notice->getButtonText(), "1.0.2");
 }
 
 TEST_F (EditorTest, ColumnsTakeTheirAccentsAndTheGainReductionBarsADarkerShadeWhereTheAccentIsLight)

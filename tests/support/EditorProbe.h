@@ -44,6 +44,7 @@ struct QuendleEditorProbe
     static quilm::BacklitButton& inButton (Editor& e) { return e.inButton; }
     static quilm::BacklitButton& hqButton (Editor& e) { return e.hqButton; }
     static quilm::StereoBarMeter& ioMeter (Editor& e) { return e.ioMeter; }
+    static kvl::updates::Indicator* updateNotice (Editor& e) { return e.updateIndicator.get(); }
 
     static const quilm::Theme& theme (Editor& e) { return e.theme; }
     static const quilm::Theme& columnTheme (Editor& e, int column) { return e.columnThemes[(size_t) column]; }
@@ -75,6 +76,7 @@ struct QuendleEditorProbe
         all.push_back ({ "inButton", &e.inButton });
         all.push_back ({ "hqButton", &e.hqButton });
         all.push_back ({ "ioMeter", &e.ioMeter });
+        all.push_back ({ "updateIndicator", e.updateIndicator.get() });
         return all;
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ScopedHome.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Tests that open real windows run inside a GUI application: its start-up connects to the display
@@ -31,6 +33,8 @@ juce::JUCEApplicationBase* createTestApplication()
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    // A shown editor starts the update service, which keeps its state under HOME.
+    const quendle::testing::ScopedHome home;
     juce::JUCEApplicationBase::createInstance = &createTestApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }
