@@ -228,6 +228,20 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     const float* left = chunk.getReadPointer (0);
     const float* right = chunk.getReadPointer (stereo ? 1 : 0);
 
+    trimInput (left, right, n);
+    runDelays (n);
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        models[b]->processComp (trimL.data(), trimR.data(), branchL[b].data(), branchR[b].data(), n, stereo);
+        colorStages[b].processBlock (branchL[b].data(), branchR[b].data(), n, stereo);
+    }
+
+    mix (chunk, n, stereo);
+}
+
+void ParallelCompEngine::trimInput (const float* left, const float* right, int n) noexcept
+{
     float chunkInPeak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
@@ -239,16 +253,6 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
         chunkInPeak = std::max (chunkInPeak, std::max (std::abs (trimL[(size_t) i]), std::abs (trimR[(size_t) i])));
     }
     inPeak = std::max (inPeak, chunkInPeak);
-
-    runDelays (n);
-
-    for (size_t b = 0; b < 4; ++b)
-    {
-        models[b]->processComp (trimL.data(), trimR.data(), branchL[b].data(), branchR[b].data(), n, stereo);
-        colorStages[b].processBlock (branchL[b].data(), branchR[b].data(), n, stereo);
-    }
-
-    mix (chunk, n, stereo);
 }
 
 void ParallelCompEngine::runDelays (int n) noexcept

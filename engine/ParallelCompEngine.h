@@ -49,6 +49,12 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, int numSamples) noexcept;
 
+    /** The passes of processChunk that are not a model or a colour stage, public so that each can
+        be timed alone. */
+    void trimInput (const float* left, const float* right, int n) noexcept;
+    void runDelays (int n) noexcept;
+    void mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept;
+
     /** Oversampler latency once prepared, whether or not "HQ" is on. */
     int getHqLatencySamples() const noexcept { return prepared ? colorStages[0].osL.latency : 0; }
 
@@ -94,8 +100,6 @@ private:
     void applyDelay() noexcept;
     std::array<Delay*, 4> delayLines() noexcept { return { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR }; }
     template <typename Fn> void forEachSmoother (Fn&& fn);
-    void runDelays (int n) noexcept;
-    void mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParallelCompEngine)
 };
