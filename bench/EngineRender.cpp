@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 namespace
@@ -156,6 +157,29 @@ int64_t ulpDistance (float a, float b)
     return std::abs (ordered (a) - ordered (b));
 }
 
+// The size of the values around index i: a difference in a sum of paths that nearly cancel is a
+// rounding step of the paths, not of the small sum.
+std::vector<float> localPeaks (const std::vector<float>& values)
+{
+    constexpr size_t span = 256;
+    std::vector<float> blockPeak ((values.size() + span - 1) / span, 0.0f);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (std::isfinite (values[i]))
+            blockPeak[i / span] = std::max (blockPeak[i / span], std::abs (values[i]));
+    std::vector<float> peaks (values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const size_t b = i / span;
+        float peak = blockPeak[b];
+        if (b > 0)
+            peak = std::max (peak, blockPeak[b - 1]);
+        if (b + 1 < blockPeak.size())
+            peak = std::max (peak, blockPeak[b + 1]);
+        peaks[i] = peak;
+    }
+    return peaks;
+}
+
 int compare (const std::vector<float>& expected, const std::vector<float>& actual)
 {
     if (expected.size() != actual.size())
@@ -163,32 +187,35 @@ int compare (const std::vector<float>& expected, const std::vector<float>& actua
         std::cout << "lengths differ: " << expected.size() << " and " << actual.size() << "\n";
         return 1;
     }
-    size_t differing = 0, nonFinite = 0;
-    int64_t maxUlp = 0;
-    double maxAbs = 0.0, maxRelative = 0.0;
-    size_t worstUlpAt = 0;
+    const auto peaks = localPeaks (expected);
+    size_t differing = 0, nonFinite = 0, worstAt = 0;
+    double maxAbs = 0.0, maxSteps = 0.0;
     for (size_t i = 0; i < expected.size(); ++i)
     {
         const float e = expected[i], a = actual[i];
         if (std::isfinite (e) != std::isfinite (a))
             ++nonFinite;
-        if (e == a)
+        if (e == a || ! std::isfinite (e) || ! std::isfinite (a))
             continue;
         ++differing;
         const double diff = std::abs ((double) e - (double) a);
         maxAbs = std::max (maxAbs, diff);
-        maxRelative = std::max (maxRelative, diff / std::max (std::abs ((double) e), 1e-30));
-        if (const auto ulp = ulpDistance (e, a); ulp > maxUlp)
+        // In float steps at the size of the values around it.
+        const float scale = std::max (peaks[i], std::numeric_limits<float>::min());
+        const double steps = diff / (double) (std::nextafter (scale, INFINITY) - scale);
+        if (steps > maxSteps)
         {
-            maxUlp = ulp;
-            worstUlpAt = i;
+            maxSteps = steps;
+            worstAt = i;
         }
     }
-    std::cout << expected.size() << " values, " << differing << " differ";
+    std::cout << expected.size() << " values, " << differing << " differ, " << nonFinite
+              << " finite in one render only";
     if (differing > 0)
-        std::cout << "; largest difference " << maxAbs << " (relative " << maxRelative << "), largest "
-                  << maxUlp << " ulp at value " << worstUlpAt << " (" << expected[worstUlpAt] << " vs "
-                  << actual[worstUlpAt] << ")";
+        std::cout << "; largest difference " << maxAbs << "; largest in float steps of the values around it: "
+                  << maxSteps << " (value " << worstAt << ": " << expected[worstAt] << " vs " << actual[worstAt]
+                  << ", around it up to " << peaks[worstAt] << ", largest ulp distance there "
+                  << ulpDistance (expected[worstAt], actual[worstAt]) << ")";
     std::cout << "\n";
     return nonFinite == 0 ? 0 : 1;
 }
