@@ -102,7 +102,8 @@ __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int*
 
 bool HalfBandOversampling::cpuHasAvx2() noexcept
 {
-    static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+    // The CPU model may not be read yet when a host loads the bundle early: read it first.
+    static const bool hasAvx2 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
     return hasAvx2;
 }
 
