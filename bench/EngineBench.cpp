@@ -74,6 +74,7 @@ void engineProcess (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     state.SetLabel (hq ? "HQ on" : "HQ off");
 }
+
 // Where a block's time goes: each model alone on the same material, at the same drive.
 void modelProcess (benchmark::State& state)
 {
@@ -109,10 +110,34 @@ void colourStageProcess (benchmark::State& state)
     }
     state.SetLabel (stage.hq ? "HQ on" : "HQ off");
 }
+
+// The engine's own passes around the models and colour stages, on one chunk.
+void enginePass (benchmark::State& state)
+{
+    quendle::ParallelCompEngine engine;
+    engine.prepare (kSampleRate, kBlock);
+    applyDefaults (engine, state.range (1) != 0);
+    auto block = makeProgramme (kBlock);
+    const int pass = (int) state.range (0);
+    for (auto _ : state)
+    {
+        if (pass == 0)
+            engine.trimInput (block.getReadPointer (0), block.getReadPointer (1), kBlock);
+        else if (pass == 1)
+            engine.runDelays (kBlock);
+        else
+            engine.mix (block, kBlock, true);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::DoNotOptimize (engine.dryL.data());
+    }
+    const char* names[] = { "input and trim", "delay lines", "mix" };
+    state.SetLabel ((juce::String (names[pass]) + (state.range (1) != 0 ? ", HQ on" : ", HQ off")).toStdString());
+}
 } // namespace
 
 BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include "engine/Decibels.h"
 #include "engine/DetectorParts.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -58,15 +59,12 @@ float ColorStage::driveGain() const noexcept
 
 float ColorStage::shapeDriven (float u, int shapeIndex) noexcept
 {
-    if (shapeIndex == 2)
-        return std::tanh (u);
-
-    const float c = juce::jlimit (-1.5f, 1.5f, u);
-    constexpr float quadratic = -0.12f;
-    constexpr float cubic = -1.0f / 6.0f;
-    if (shapeIndex == 1)
-        return c + quadratic * c * c + cubic * c * c * c;
-    return c + cubic * c * c * c;
+    switch (shapeIndex)
+    {
+        case 1: return shapeAsymmetric (u);
+        case 2: return fastmath::tanhOf (u);
+        default: return shapeOdd (u);
+    }
 }
 
 void ColorStage::processBlock (float* left, float* right, int numSamples, bool stereo) noexcept
@@ -75,20 +73,25 @@ void ColorStage::processBlock (float* left, float* right, int numSamples, bool s
         return;
 
     // Both channels' low-passes in one loop: each is a serial recursion, so together they overlap.
+    // The states live in locals: as members they would go through memory on every step.
+    float stateL = lpStateL, stateR = lpStateR;
+    const float coefL = lpCoefL, coefR = lpCoefR;
     if (stereo)
         for (int i = 0; i < numSamples; ++i)
         {
-            lpStateL = lpStateL + (left[i] - lpStateL) * lpCoefL;
-            left[i] = lpStateL;
-            lpStateR = lpStateR + (right[i] - lpStateR) * lpCoefR;
-            right[i] = lpStateR;
+            stateL = stateL + (left[i] - stateL) * coefL;
+            left[i] = stateL;
+            stateR = stateR + (right[i] - stateR) * coefR;
+            right[i] = stateR;
         }
     else
         for (int i = 0; i < numSamples; ++i)
         {
-            lpStateL = lpStateL + (left[i] - lpStateL) * lpCoefL;
-            left[i] = lpStateL;
+            stateL = stateL + (left[i] - stateL) * coefL;
+            left[i] = stateL;
         }
+    lpStateL = stateL;
+    lpStateR = stateR;
 
     const float trimGain = dbToGain (params.trimDb);
     shapeAndTrim (left, numSamples, osL, trimGain);
@@ -96,20 +99,41 @@ void ColorStage::processBlock (float* left, float* right, int numSamples, bool s
         shapeAndTrim (right, numSamples, osR, trimGain);
 }
 
+namespace
+{
+// One pass of a shaper over a buffer, so each shaper's loop vectorises on its own.
+template <typename Shaper>
+void shapeInPlace (float* data, size_t numSamples, float driveGain, float outputGain, Shaper shaper) noexcept
+{
+    for (size_t i = 0; i < numSamples; ++i)
+        data[i] = shaper (data[i] * driveGain) * outputGain;
+}
+} // namespace
+
 void ColorStage::shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept
 {
     // The drive gain is fixed for the block; only the shaping itself runs per sample.
     const float gain = driveGain();
-    const int shapeIndex = params.shape;
-    const auto shaper = [gain, shapeIndex] (float s) { return shapeDriven (s * gain, shapeIndex); };
+    const auto shapeAll = [shapeIndex = params.shape, gain] (float* samples, size_t n, float outputGain)
+    {
+        switch (shapeIndex)
+        {
+            case 1: shapeInPlace (samples, n, gain, outputGain, shapeAsymmetric); break;
+            case 2: shapeInPlace (samples, n, gain, outputGain, fastmath::tanhOf); break;
+            default: shapeInPlace (samples, n, gain, outputGain, shapeOdd); break;
+        }
+    };
 
     if (hq)
-        os.processInPlace (data, numSamples, shaper);
-    else
+    {
+        os.processBlockInPlace (data, numSamples, [&shapeAll] (float* up, size_t n) { shapeAll (up, n, 1.0f); });
         for (int i = 0; i < numSamples; ++i)
-            data[i] = shaper (data[i]);
-
-    for (int i = 0; i < numSamples; ++i)
-        data[i] *= trimGain;
+            data[i] *= trimGain;
+    }
+    else
+    {
+        // A shaped sample times the trim, as in two passes: the shaper's result is a float either way.
+        shapeAll (data, (size_t) numSamples, trimGain);
+    }
 }
 } // namespace quendle

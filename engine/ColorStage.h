@@ -2,6 +2,8 @@
 
 #include "engine/Oversampler2x.h"
 
+#include <algorithm>
+
 namespace quendle
 {
 struct ColorParams
@@ -43,6 +45,22 @@ private:
     void updateLowPass() noexcept;
     float driveGain() const noexcept;
     static float shapeDriven (float u, int shapeIndex) noexcept;
+
+    static float shapeOdd (float u) noexcept
+    {
+        const float c = std::clamp (u, -1.5f, 1.5f);
+        constexpr float cubic = -1.0f / 6.0f;
+        return c + cubic * c * c * c;
+    }
+
+    static float shapeAsymmetric (float u) noexcept
+    {
+        const float c = std::clamp (u, -1.5f, 1.5f);
+        constexpr float quadratic = -0.12f;
+        constexpr float cubic = -1.0f / 6.0f;
+        return c + quadratic * c * c + cubic * c * c * c;
+    }
+
     void shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept;
 };
 } // namespace quendle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DetectorParts.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -9,64 +10,143 @@ namespace quendle
 inline constexpr float kDbPerNeper = 8.6858896380650365f;    // 20 / ln 10
 inline constexpr float kNepersPerDb = 0.11512925464970229f;  // ln 10 / 20
 
-/** The per-sample loop every model shares. `Model` provides driveGain, the two detectors, ballistics,
-    scHpf and meterGrDb, plus feedbackL/R when `feedback` is true; `curve` maps the detector level in
-    dB to the target gain reduction with the model's slope and knee. */
-template <bool feedback, bool stereo, typename Model, typename Curve>
-void runCompressorLoop (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                        int numSamples, Curve& curve) noexcept
+/** The detector level relative to -18 dBFS, so the curve is centred there. 20·log10(x) is taken
+    through the natural log: equal up to float rounding and cheaper per sample. */
+inline float levelToDb (float level) noexcept
 {
-    // Local copies: as far as the compiler knows the outputs could alias the model's state, which
-    // would send every state update through memory on the serial per-sample path.
-    auto detectorL = m.detectorL;
-    auto detectorR = m.detectorR;
-    auto hpf = m.scHpf;
-    auto ballistics = m.ballistics;
-    const float driveGain = m.driveGain;
-    float feedbackL = 0.0f, feedbackR = 0.0f;
-    if constexpr (feedback)
+    return kDbPerNeper * std::log (level + 1e-9f) + 18.0f;
+}
+
+/** 10^(-g/20) through e^x, as levelToDb. */
+inline float grToGain (float grDb) noexcept
+{
+    return std::exp (-kNepersPerDb * grDb);
+}
+
+/** The same as levelToDb and grToGain to float rounding, inline and free of library calls, so a
+    pass over a buffer vectorises. Only the feed-forward models use them: the feedback models' loop
+    turns a difference of one rounding step anywhere on its path into audible differences within a
+    second (their gain chatters from sample to sample at the fastest attacks), so their arithmetic
+    stays exactly as it is. */
+inline float levelToDbInline (float level) noexcept
+{
+    return kDbPerNeper * static_cast<float> (fastmath::naturalLog (level + 1e-9f)) + 18.0f;
+}
+
+inline float grToGainInline (float grDb) noexcept
+{
+    return static_cast<float> (fastmath::exponential (-kNepersPerDb * grDb));
+}
+
+/** The state a model's loop works on. Local copies: as far as the compiler knows the outputs could
+    alias the model's state, which would send every state update through memory on the serial
+    per-sample path. */
+template <typename Model>
+struct LoopState
+{
+    explicit LoopState (const Model& m) noexcept
+        : detectorL (m.detectorL), detectorR (m.detectorR), hpf (m.scHpf), ballistics (m.ballistics),
+          driveGain (m.driveGain), g (m.meterGrDb)
     {
-        feedbackL = m.feedbackL;
-        feedbackR = m.feedbackR;
     }
-    float g = m.meterGrDb;
+
+    void storeInto (Model& m) const noexcept
+    {
+        m.detectorL = detectorL;
+        m.detectorR = detectorR;
+        m.scHpf = hpf;
+        m.ballistics = ballistics;
+        m.meterGrDb = g;
+    }
+
+    LevelDetector detectorL, detectorR;
+    ScHpf hpf;
+    GrBallistics ballistics;
+    float driveGain;
+    float g;
+};
+
+/** The per-sample loop of the feedback models: the detector hears the previous output, so every
+    step waits on the one before and the whole chain runs sample by sample. `Model` provides
+    driveGain, the two detectors, ballistics, scHpf, meterGrDb and feedbackL/R; `curve` maps the
+    detector level in dB to the target gain reduction with the model's slope and knee. */
+template <bool stereo, typename Model, typename Curve>
+void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL, float* outR,
+                      int numSamples, Curve& curve) noexcept
+{
+    LoopState<Model> st (m);
+    float feedbackL = m.feedbackL;
+    float feedbackR = m.feedbackR;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float xL = inL[i] * driveGain;
-        const float xR = stereo ? inR[i] * driveGain : xL;
+        const float xL = inL[i] * st.driveGain;
+        const float xR = stereo ? inR[i] * st.driveGain : xL;
 
-        float level = detectorL.process (hpf.processLeft (feedback ? feedbackL : xL));
+        float level = st.detectorL.process (st.hpf.processLeft (feedbackL));
         if constexpr (stereo)
-            level = std::max (level, detectorR.process (hpf.processRight (feedback ? feedbackR : xR)));
+            level = std::max (level, st.detectorR.process (st.hpf.processRight (feedbackR)));
 
-        // Relative to -18 dBFS, so the curve is centred there. 20·log10(x) and 10^(-g/20) are taken
-        // through the natural log and exp: equal up to float rounding and much cheaper per sample.
-        const float levelDb = kDbPerNeper * std::log (level + 1e-9f) + 18.0f;
-        g = std::max (ballistics.process (curve (levelDb)), 0.0f);
-        const float gain = std::exp (-kNepersPerDb * g);
+        st.g = std::max (st.ballistics.process (curve (levelToDb (level))), 0.0f);
+        const float gain = grToGain (st.g);
 
         outL[i] = xL * gain;
         if constexpr (stereo)
             outR[i] = xR * gain;
+        feedbackL = xL * gain;
+        feedbackR = stereo ? xR * gain : feedbackL;
+    }
 
-        if constexpr (feedback)
+    st.storeInto (m);
+    m.feedbackL = feedbackL;
+    m.feedbackR = feedbackR;
+}
+
+/** The feed-forward models in four passes over a short stretch: only the side-chain filters, the
+    detectors and the ballistics depend on the previous sample, so the logarithm, the curve and the
+    exponential run in passes of their own where samples overlap (and vectorise) instead of
+    lengthening one serial chain. The arithmetic of every sample is the same as in one loop. */
+template <bool stereo, typename Model, typename Curve>
+void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* outL, float* outR,
+                           int numSamples, Curve& curve) noexcept
+{
+    constexpr int stretch = 64;
+    float work[stretch]; // detector level, then target, then gain reduction, then gain
+
+    LoopState<Model> st (m);
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+        const float* l = inL + start;
+        const float* r = inR + start;
+
+        for (int i = 0; i < n; ++i)
         {
-            feedbackL = xL * gain;
-            feedbackR = stereo ? xR * gain : feedbackL;
+            float level = st.detectorL.process (st.hpf.processLeft (l[i] * st.driveGain));
+            if constexpr (stereo)
+                level = std::max (level, st.detectorR.process (st.hpf.processRight (r[i] * st.driveGain)));
+            work[i] = level;
+        }
+
+        for (int i = 0; i < n; ++i)
+            work[i] = curve (levelToDbInline (work[i]));
+
+        for (int i = 0; i < n; ++i)
+            work[i] = std::max (st.ballistics.process (work[i]), 0.0f);
+        st.g = work[n - 1];
+
+        for (int i = 0; i < n; ++i)
+            work[i] = grToGainInline (work[i]);
+
+        // Each input sample is read before the same index is written: the buffers may be shared.
+        for (int i = 0; i < n; ++i)
+        {
+            outL[start + i] = l[i] * st.driveGain * work[i];
+            if constexpr (stereo)
+                outR[start + i] = r[i] * st.driveGain * work[i];
         }
     }
-
-    m.detectorL = detectorL;
-    m.detectorR = detectorR;
-    m.scHpf = hpf;
-    m.ballistics = ballistics;
-    if constexpr (feedback)
-    {
-        m.feedbackL = feedbackL;
-        m.feedbackR = feedbackR;
-    }
-    m.meterGrDb = g;
+    st.storeInto (m);
 }
 
 template <bool feedback, typename Model, typename Curve>
@@ -75,10 +155,20 @@ void runCompressor (Model& m, const float* inL, const float* inR, float* outL, f
 {
     if (numSamples <= 0)
         return;
-    if (stereo)
-        runCompressorLoop<feedback, true> (m, inL, inR, outL, outR, numSamples, curve);
+    if constexpr (feedback)
+    {
+        if (stereo)
+            runFeedbackLoop<true> (m, inL, inR, outL, outR, numSamples, curve);
+        else
+            runFeedbackLoop<false> (m, inL, inR, outL, outR, numSamples, curve);
+    }
     else
-        runCompressorLoop<feedback, false> (m, inL, inR, outL, outR, numSamples, curve);
+    {
+        if (stereo)
+            runFeedForwardPasses<true> (m, inL, inR, outL, outR, numSamples, curve);
+        else
+            runFeedForwardPasses<false> (m, inL, inR, outL, outR, numSamples, curve);
+    }
 }
 
 /** The preparation all models share: rate everywhere, followers and side-chain filter cleared. */

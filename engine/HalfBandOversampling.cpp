@@ -1,6 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quendle
 {
@@ -42,24 +43,78 @@ void HalfBandOversampling::Kernel::design (float transitionWidth, float stopband
     centre = fir[n / 2];
 }
 
-void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out, int stride) const noexcept
+namespace
 {
-    const size_t terms = coef.size();
-    for (int i0 = 0; i0 < n; i0 += kLanes)
+// Sums four vectors of outputs side by side, each output over the terms in the framework's order:
+// four independent accumulators keep the adders busy. The vector width changes only which outputs
+// share a register, never the arithmetic of one output.
+template <typename Vector>
+inline __attribute__ ((always_inline)) void convolveVectors (const int* lagA, const int* lagB, const float* coef,
+                                                             size_t terms, const float* h, int n, float* out,
+                                                             int stride) noexcept
+{
+    constexpr int width = (int) (sizeof (Vector) / sizeof (float));
+    constexpr int vectors = 4;
+    constexpr int lanes = width * vectors;
+    for (int i0 = 0; i0 < n; i0 += lanes)
     {
-        float acc[kLanes] {};
+        Vector acc[vectors] {};
         for (size_t t = 0; t < terms; ++t)
         {
             const float* a = h + i0 - lagA[t];
             const float* b = h + i0 - lagB[t];
-            const float c = coef[t];
-            for (int j = 0; j < kLanes; ++j)
-                acc[j] += (a[j] + b[j]) * c;
+            const Vector c = Vector {} + coef[t];
+#pragma GCC unroll 4
+            for (int v = 0; v < vectors; ++v)
+            {
+                Vector va, vb;
+                std::memcpy (&va, a + v * width, sizeof va);
+                std::memcpy (&vb, b + v * width, sizeof vb);
+                acc[v] += (va + vb) * c;
+            }
         }
-        const int lanes = std::min (kLanes, n - i0);
-        for (int j = 0; j < lanes; ++j)
-            out[(i0 + j) * stride] = acc[j];
+
+        float sums[(size_t) lanes];
+        std::memcpy (sums, acc, sizeof sums);
+        const int valid = std::min (lanes, n - i0);
+        for (int j = 0; j < valid; ++j)
+            out[(i0 + j) * stride] = sums[j];
     }
+}
+
+using Sse2Vector = float __attribute__ ((vector_size (16)));
+using Avx2Vector = float __attribute__ ((vector_size (32)));
+
+void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t terms, const float* h, int n,
+                   float* out, int stride) noexcept
+{
+    convolveVectors<Sse2Vector> (lagA, lagB, coef, terms, h, n, out, stride);
+}
+
+// AVX2 without FMA: a fused multiply-add would round differently from the framework's filter.
+__attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int* lagB, const float* coef,
+                                                    size_t terms, const float* h, int n, float* out,
+                                                    int stride) noexcept
+{
+    convolveVectors<Avx2Vector> (lagA, lagB, coef, terms, h, n, out, stride);
+}
+} // namespace
+
+bool HalfBandOversampling::cpuHasAvx2() noexcept
+{
+    // The CPU model may not be read yet when a host loads the bundle early: read it first.
+    static const bool hasAvx2 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
+    return hasAvx2;
+}
+
+void HalfBandOversampling::useAvx2 (bool on) noexcept
+{
+    avx2 = on && cpuHasAvx2();
+}
+
+void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out, int stride, bool wide) const noexcept
+{
+    (wide ? convolveAvx2 : convolveSse2) (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out, stride);
 }
 
 HalfBandOversampling::HalfBandOversampling()
@@ -77,8 +132,8 @@ void HalfBandOversampling::initProcessing (size_t maxSamples)
 {
     maxBlock = maxSamples;
     const auto block = (int) maxSamples;
-    upHistory.assign ((size_t) (up.maxLag + block + kLanes), 0.0f);
-    evenHistory.assign ((size_t) (down.maxLag + block + kLanes), 0.0f);
+    upHistory.assign ((size_t) (up.maxLag + block + kMaxLanes), 0.0f);
+    evenHistory.assign ((size_t) (down.maxLag + block + kMaxLanes), 0.0f);
     oddHistory.assign ((size_t) (downOddDelay + block), 0.0f);
     oversampled.assign (2 * maxSamples, 0.0f);
     reset();
@@ -106,7 +161,7 @@ juce::dsp::AudioBlock<float> HalfBandOversampling::processSamplesUp (const juce:
     for (int i = 0; i < n; ++i)
         h[i] = 2 * x[i];
 
-    up.convolve (h, n, oversampled.data(), 2);
+    up.convolve (h, n, oversampled.data(), 2, avx2);
     // With an odd half-length the centre tap sits on a state position that is never written.
     for (int i = 0; i < n; ++i)
         oversampled[(size_t) (2 * i + 1)] = (upCentreLag >= 0 ? h[i - upCentreLag] : 0.0f) * up.centre;
@@ -131,7 +186,7 @@ void HalfBandOversampling::processSamplesDown (juce::dsp::AudioBlock<float>& out
         odd[i] = oversampled[(size_t) (2 * i + 1)];
     }
 
-    down.convolve (even, n, y, 1);
+    down.convolve (even, n, y, 1, avx2);
     for (int i = 0; i < n; ++i)
         y[i] += odd[i - downOddDelay] * down.centre;
 

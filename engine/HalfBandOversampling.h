@@ -10,7 +10,7 @@ namespace quendle
     the same filter design and the same arithmetic, sample for sample, as
     juce::dsp::Oversampling<float> (1 channel, one 2x stage, filterHalfBandFIREquiripple, maximum
     quality, no integer latency). The framework's version shifts its whole filter state and sums one
-    output at a time; this one keeps a linear history and sums eight outputs side by side in the
+    output at a time; this one keeps a linear history and sums many outputs side by side in the
     same order, so the results are bit-identical and the filters vectorise. */
 class HalfBandOversampling
 {
@@ -20,6 +20,15 @@ public:
     /** Allocates for blocks of up to maxSamples base-rate samples and clears the state. */
     void initProcessing (size_t maxSamples);
     void reset() noexcept;
+
+    /** The filters run eight lanes wide where the CPU has AVX2 (checked at run time, so the code
+        runs on any x86-64) and four wide otherwise; both give the same samples. */
+    static bool cpuHasAvx2() noexcept;
+    /** Chooses the AVX2 filters (where the CPU has them) or the SSE2 ones, for tests of both. */
+    void useAvx2 (bool on) noexcept;
+
+    /** Outputs summed side by side, at most; the histories keep this many samples of room. */
+    static constexpr int kMaxLanes = 32;
 
     /** In base-rate samples: a quarter of the sum of the two filter orders. */
     float getLatencyInSamples() const noexcept;
@@ -40,11 +49,12 @@ private:
         float centre = 0.0f;
 
         void design (float transitionWidth, float stopbandDb);
-        /** out[i * stride] = sum over the terms, for i in [0, n); h[-maxLag .. n + 7] readable. */
-        void convolve (const float* h, int n, float* out, int stride) const noexcept;
+        /** out[i * stride] = sum over the terms, for i in [0, n); h[-maxLag .. n + kMaxLanes - 1]
+            readable. `wide` takes the AVX2 kernel. */
+        void convolve (const float* h, int n, float* out, int stride, bool wide) const noexcept;
     };
 
-    static constexpr int kLanes = 8;
+    bool avx2 = cpuHasAvx2();
 
     Kernel up, down;
     int upCentreLag = 0;   // the odd output of the upsampler reads this far back; -1: always 0

@@ -18,16 +18,25 @@ public:
     template <typename Fn>
     void processInPlace (float* data, int numSamples, Fn&& fn) noexcept
     {
+        processBlockInPlace (data, numSamples, [&fn] (float* up, size_t n)
+        {
+            for (size_t i = 0; i < n; ++i)
+                up[i] = fn (up[i]);
+        });
+    }
+
+    /** As processInPlace, with one call of blockFn (samples, count) on the whole oversampled block, so
+        that the caller's pass over it can vectorise. */
+    template <typename BlockFn>
+    void processBlockInPlace (float* data, int numSamples, BlockFn&& blockFn) noexcept
+    {
         if (numSamples <= 0 || oversampling == nullptr)
             return;
 
         float* channels[] = { data };
         juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
         auto up = oversampling->processSamplesUp (block);
-        float* upData = up.getChannelPointer (0);
-        const auto upLength = up.getNumSamples();
-        for (size_t i = 0; i < upLength; ++i)
-            upData[i] = fn (upData[i]);
+        blockFn (up.getChannelPointer (0), up.getNumSamples());
         oversampling->processSamplesDown (block);
     }
 

@@ -79,12 +79,8 @@ void ParallelCompEngine::prepare (double newSampleRate, int samplesPerBlock)
     }
 
     const int latency = colorStages[0].osL.latency;
-    const juce::dsp::ProcessSpec oneChannel { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
     for (auto* line : delayLines())
-    {
-        *line = Delay (std::max (latency, 0) + 4);
-        line->prepare (oneChannel);
-    }
+        line->prepare (std::max (latency, 0) + 4);
     applyDelay();
 
     for (auto* v : { &rawL, &rawR, &trimL, &trimR, &dryL, &dryR, &rawDelayedL, &rawDelayedR })
@@ -133,7 +129,7 @@ void ParallelCompEngine::setHq (bool on) noexcept
 
 void ParallelCompEngine::applyDelay() noexcept
 {
-    const float delay = hq ? static_cast<float> (colorStages[0].osL.latency) : 0.0f;
+    const int delay = hq ? colorStages[0].osL.latency : 0;
     for (auto* line : delayLines())
         line->setDelay (delay);
 }
@@ -228,18 +224,7 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     const float* left = chunk.getReadPointer (0);
     const float* right = chunk.getReadPointer (stereo ? 1 : 0);
 
-    float chunkInPeak = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        rawL[(size_t) i] = left[i];
-        rawR[(size_t) i] = right[i];
-        const float g = inGain.getNextValue();
-        trimL[(size_t) i] = rawL[(size_t) i] * g;
-        trimR[(size_t) i] = rawR[(size_t) i] * g;
-        chunkInPeak = std::max (chunkInPeak, std::max (std::abs (trimL[(size_t) i]), std::abs (trimR[(size_t) i])));
-    }
-    inPeak = std::max (inPeak, chunkInPeak);
-
+    trimInput (left, right, n);
     runDelays (n);
 
     for (size_t b = 0; b < 4; ++b)
@@ -251,54 +236,128 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     mix (chunk, n, stereo);
 }
 
+void ParallelCompEngine::trimInput (const float* left, const float* right, int n) noexcept
+{
+    std::copy (left, left + n, rawL.begin());
+    std::copy (right, right + n, rawR.begin());
+
+    // While the trim does not ramp its gain is one number, and the pass vectorises.
+    if (inGain.isSmoothing())
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            const float g = inGain.getNextValue();
+            trimL[i] = rawL[i] * g;
+            trimR[i] = rawR[i] * g;
+        }
+    else
+    {
+        const float g = inGain.getTargetValue();
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            trimL[i] = rawL[i] * g;
+            trimR[i] = rawR[i] * g;
+        }
+    }
+
+    float chunkInPeak = 0.0f;
+    for (size_t i = 0; i < (size_t) n; ++i)
+        chunkInPeak = std::max (chunkInPeak, std::max (std::abs (trimL[i]), std::abs (trimR[i])));
+    inPeak = std::max (inPeak, chunkInPeak);
+}
+
 void ParallelCompEngine::runDelays (int n) noexcept
 {
-    // The four lines are independent; stepping them together lets their index arithmetic overlap.
-    for (size_t i = 0; i < (size_t) n; ++i)
-    {
-        dryDelayL.pushSample (0, trimL[i]);
-        dryL[i] = dryDelayL.popSample (0);
-        dryDelayR.pushSample (0, trimR[i]);
-        dryR[i] = dryDelayR.popSample (0);
-        rawDelayL.pushSample (0, rawL[i]);
-        rawDelayedL[i] = rawDelayL.popSample (0);
-        rawDelayR.pushSample (0, rawR[i]);
-        rawDelayedR[i] = rawDelayR.popSample (0);
-    }
+    dryDelayL.process (trimL.data(), dryL.data(), n);
+    dryDelayR.process (trimR.data(), dryR.data(), n);
+    rawDelayL.process (rawL.data(), rawDelayedL.data(), n);
+    rawDelayR.process (rawR.data(), rawDelayedR.data(), n);
 }
+
+ParallelCompEngine::MixGains ParallelCompEngine::nextMixGains() noexcept
+{
+    MixGains g;
+    g.dry = dryLevel.getNextValue() * drySoloGate.getNextValue() * dryMuteGate.getNextValue();
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const float lv = level[b].getNextValue();
+        const float sg = soloGate[b].getNextValue();
+        const float mg = muteGate[b].getNextValue();
+        const float mk = makeup[b].getNextValue();
+        g.branch[b] = ((lv * sg) * mg) * mk;
+    }
+    g.out = outGain.getNextValue();
+    g.engage = engage.getNextValue();
+    return g;
+}
+
+bool ParallelCompEngine::mixRamps() const noexcept
+{
+    for (const auto* s : { &outGain, &engage, &dryLevel, &drySoloGate, &dryMuteGate })
+        if (s->isSmoothing())
+            return true;
+    for (const auto* group : { &level, &soloGate, &makeup, &muteGate })
+        for (const auto& s : *group)
+            if (s.isSmoothing())
+                return true;
+    return false;
+}
+
+namespace
+{
+// One output sample of the mix; the products and sums in the order the gains were always applied.
+inline float mixSample (float dry, float b0, float b1, float b2, float b3, float raw,
+                        const ParallelCompEngine::MixGains& g) noexcept
+{
+    float sum = dry * g.dry;
+    sum += b0 * g.branch[0];
+    sum += b1 * g.branch[1];
+    sum += b2 * g.branch[2];
+    sum += b3 * g.branch[3];
+    return (sum * g.out) * g.engage + raw * (1.0f - g.engage);
+}
+
+// One channel of the mix with fixed gains: a plain pass that vectorises. Returns the peak.
+float mixChannel (const float* dry, const std::array<const float*, 4>& branch, const float* raw,
+                  float* out, int n, const ParallelCompEngine::MixGains& g) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = mixSample (dry[i], branch[0][i], branch[1][i], branch[2][i], branch[3][i], raw[i], g);
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+        peak = std::max (peak, std::abs (out[i]));
+    return peak;
+}
+} // namespace
 
 void ParallelCompEngine::mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept
 {
     float* outL = chunk.getWritePointer (0);
     float* outR = stereo ? chunk.getWritePointer (1) : nullptr;
+    const std::array<const float*, 4> left { branchL[0].data(), branchL[1].data(), branchL[2].data(), branchL[3].data() };
+    const std::array<const float*, 4> right { branchR[0].data(), branchR[1].data(), branchR[2].data(), branchR[3].data() };
     float chunkOutPeak = 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    if (! mixRamps())
     {
-        const auto s = (size_t) i;
-        const float d = dryLevel.getNextValue() * drySoloGate.getNextValue() * dryMuteGate.getNextValue();
-        float sumL = dryL[s] * d;
-        float sumR = dryR[s] * d;
-
-        for (size_t b = 0; b < 4; ++b)
-        {
-            const float lv = level[b].getNextValue();
-            const float sg = soloGate[b].getNextValue();
-            const float mg = muteGate[b].getNextValue();
-            const float mk = makeup[b].getNextValue();
-            const float g = ((lv * sg) * mg) * mk;
-            sumL += branchL[b][s] * g;
-            sumR += branchR[b][s] * g;
-        }
-
-        const float o = outGain.getNextValue();
-        const float e = engage.getNextValue();
-        outL[i] = (sumL * o) * e + rawDelayedL[s] * (1.0f - e);
-        chunkOutPeak = std::max (chunkOutPeak, std::abs (outL[i]));
+        // No smoother ramps: every step would return the same gains, so take them once.
+        const auto g = nextMixGains();
+        chunkOutPeak = mixChannel (dryL.data(), left, rawDelayedL.data(), outL, n, g);
         if (stereo)
+            chunkOutPeak = std::max (chunkOutPeak, mixChannel (dryR.data(), right, rawDelayedR.data(), outR, n, g));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            outR[i] = (sumR * o) * e + rawDelayedR[s] * (1.0f - e);
-            chunkOutPeak = std::max (chunkOutPeak, std::abs (outR[i]));
+            const auto s = (size_t) i;
+            const auto g = nextMixGains();
+            outL[i] = mixSample (dryL[s], left[0][i], left[1][i], left[2][i], left[3][i], rawDelayedL[s], g);
+            chunkOutPeak = std::max (chunkOutPeak, std::abs (outL[i]));
+            if (stereo)
+            {
+                outR[i] = mixSample (dryR[s], right[0][i], right[1][i], right[2][i], right[3][i], rawDelayedR[s], g);
+                chunkOutPeak = std::max (chunkOutPeak, std::abs (outR[i]));
+            }
         }
     }
     outPeak = std::max (outPeak, chunkOutPeak);

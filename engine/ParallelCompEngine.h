@@ -5,6 +5,7 @@
 #include "engine/FetComp.h"
 #include "engine/LinearSmoother.h"
 #include "engine/MuComp.h"
+#include "engine/SampleDelay.h"
 #include "engine/VcaComp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -26,7 +27,7 @@ class ParallelCompEngine
 {
 public:
     using Smoother = LinearSmoother;
-    using Delay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>;
+    using Delay = SampleDelay;
 
     ParallelCompEngine();
     ~ParallelCompEngine() = default;
@@ -48,6 +49,21 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void processChunk (juce::AudioBuffer<float>& chunk, int numSamples) noexcept;
+
+    /** The passes of processChunk that are not a model or a colour stage, public so that each can
+        be timed alone. */
+    void trimInput (const float* left, const float* right, int n) noexcept;
+    void runDelays (int n) noexcept;
+    void mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept;
+
+    /** The gains of the five paths, the output trim and "In" for one sample of the mix. */
+    struct MixGains
+    {
+        float dry;
+        float branch[4];
+        float out;
+        float engage;
+    };
 
     /** Oversampler latency once prepared, whether or not "HQ" is on. */
     int getHqLatencySamples() const noexcept { return prepared ? colorStages[0].osL.latency : 0; }
@@ -94,8 +110,9 @@ private:
     void applyDelay() noexcept;
     std::array<Delay*, 4> delayLines() noexcept { return { &dryDelayL, &dryDelayR, &rawDelayL, &rawDelayR }; }
     template <typename Fn> void forEachSmoother (Fn&& fn);
-    void runDelays (int n) noexcept;
-    void mix (juce::AudioBuffer<float>& chunk, int n, bool stereo) noexcept;
+    /** Steps the 21 smoothers of the mix once, in the order the mix has always stepped them. */
+    MixGains nextMixGains() noexcept;
+    bool mixRamps() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParallelCompEngine)
 };

@@ -29,18 +29,27 @@ std::vector<float> roundTrip (Oversampler& os, std::vector<float> block, std::ve
     return block;
 }
 
-TEST (HalfBandOversampling, isBitIdenticalToTheFrameworksOversampler)
+class HalfBandOversamplingKernels : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P (HalfBandOversamplingKernels, isBitIdenticalToTheFrameworksOversampler)
+{
+    const bool avx2 = GetParam();
+    if (avx2 && ! quendle::HalfBandOversampling::cpuHasAvx2())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
     constexpr size_t maxBlock = 300;
     auto reference = makeReference (maxBlock);
     quendle::HalfBandOversampling ours;
+    ours.useAvx2 (avx2);
     ours.initProcessing (maxBlock);
 
     EXPECT_EQ (ours.getLatencyInSamples(), reference->getLatencyInSamples());
 
     juce::Random random (3);
-    // Block lengths that cross the eight-sample groups in every way, including 0 and the maximum.
-    const size_t lengths[] = { 1, 7, 8, 9, 300, 0, 64, 13, 255, 2 };
+    // Block lengths that cross the groups of 8, 16 and 32 outputs in every way, including 0 and the maximum.
+    const size_t lengths[] = { 1, 7, 8, 9, 300, 0, 64, 13, 255, 2, 31, 32, 33, 16, 17 };
     for (int pass = 0; pass < 3; ++pass)
     {
         for (auto length : lengths)
@@ -61,6 +70,10 @@ TEST (HalfBandOversampling, isBitIdenticalToTheFrameworksOversampler)
         ours.reset();
     }
 }
+
+std::string kernelName (const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Avx2" : "Sse2"; }
+
+INSTANTIATE_TEST_SUITE_P (SseAndAvx2, HalfBandOversamplingKernels, ::testing::Values (false, true), kernelName);
 
 TEST (HalfBandOversampling, latencyIsFortyNineSamplesHere)
 {

@@ -1,0 +1,251 @@
+// Renders a long, varied programme through the engine and writes every output sample, every
+// branch's output and the meters to a file, or compares a new render against such a file. Used to
+// show that a faster engine differs from an earlier one by float rounding only.
+//
+//   quendle_engine_render write <file>
+//   quendle_engine_render compare <file>
+
+#include "engine/Decibels.h"
+#include "engine/ParallelCompEngine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr double kRates[] = { 44100.0, 48000.0, 96000.0 };
+constexpr double kSecondsPerRender = 30.0;
+constexpr double kSecondsPerSetting = 0.2;
+constexpr int kMaxBlock = 512;
+
+float randomIn (juce::Random& random, float low, float high)
+{
+    return low + (high - low) * random.nextFloat();
+}
+
+// Every switch, drive, level and path gate changes at random; drives and the side-chain corner
+// include values outside their ranges and the off position.
+void applyRandomSettings (quendle::ParallelCompEngine& engine, juce::Random& random)
+{
+    engine.inGain.setTargetValue (quendle::dbToGain (randomIn (random, -12.0f, 12.0f)));
+    engine.outGain.setTargetValue (quendle::dbToGain (randomIn (random, -12.0f, 6.0f)));
+    if (random.nextFloat() < 0.1f)
+        engine.engage.setTargetValue (engine.engage.getTargetValue() > 0.5f ? 0.0f : 1.0f);
+    if (random.nextFloat() < 0.3f)
+        engine.setHq (! engine.hq);
+
+    const float hpfHz[] = { 20.0f, 80.0f, 150.0f, 400.0f };
+    engine.setScHpfHz (hpfHz[random.nextInt (4)]);
+    engine.setBranchLevelDb (-1, randomIn (random, -62.0f, 6.0f));
+    engine.setBranchMute (-1, random.nextFloat() < 0.15f);
+    for (int b = 0; b < 4; ++b)
+    {
+        engine.setBranchLevelDb (b, randomIn (random, -62.0f, 6.0f));
+        engine.setBranchDrive (b, randomIn (random, -1.0f, 12.0f));
+        engine.setBranchSolo (b, random.nextFloat() < 0.15f);
+        engine.setBranchMute (b, random.nextFloat() < 0.15f);
+    }
+
+    engine.vca.setEase (random.nextBool());
+    engine.mu.setTc (random.nextInt (3));
+    const bool all = random.nextBool();
+    engine.fet.setAll (all);
+    engine.colorStages[2].extraDriveDb = all ? 6.0f : 0.0f;
+    engine.chnl.setFast (random.nextBool());
+}
+
+// Tones, sweeps, noise and silence under an envelope from -70 to +12 dBFS, so every model spends
+// time below, inside and far above its knee, and the colour stages reach their clamps.
+std::vector<float> makeSignal (int numSamples, double rate, juce::int64 seed)
+{
+    juce::Random random (seed);
+    std::vector<float> out ((size_t) numSamples);
+    double phase = 0.0, hz = 100.0, targetHz = 100.0;
+    float gainDb = -20.0f, targetDb = -20.0f, noise = 0.1f;
+    const int segment = (int) (rate * 0.05);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (i % segment == 0)
+        {
+            targetDb = random.nextFloat() < 0.1f ? -200.0f : randomIn (random, -70.0f, 12.0f);
+            targetHz = 30.0 * std::pow (2.0, 9.0 * random.nextDouble());
+            noise = random.nextFloat() * random.nextFloat();
+        }
+        gainDb += (std::max (targetDb, -120.0f) - gainDb) * 0.002f;
+        hz += (targetHz - hz) * 0.001;
+        phase += juce::MathConstants<double>::twoPi * hz / rate;
+        const float tone = (float) std::sin (phase) + noise * (2.0f * random.nextFloat() - 1.0f);
+        out[(size_t) i] = targetDb < -150.0f ? 0.0f : tone * std::pow (10.0f, gainDb / 20.0f);
+    }
+    return out;
+}
+
+// The whole render as one stream of floats: outputs, branch outputs, meters.
+std::vector<float> render()
+{
+    std::vector<float> stream;
+    juce::int64 seed = 1;
+    for (double rate : kRates)
+        for (int channels : { 1, 2 })
+        {
+            quendle::ParallelCompEngine engine;
+            engine.prepare (rate, kMaxBlock);
+            juce::Random random (seed);
+            applyRandomSettings (engine, random);
+            engine.snapParameters();
+
+            const int length = (int) (rate * kSecondsPerRender);
+            std::vector<std::vector<float>> input;
+            for (int ch = 0; ch < channels; ++ch)
+                input.push_back (makeSignal (length, rate, seed * 10 + ch));
+            ++seed;
+
+            const int settingLength = (int) (rate * kSecondsPerSetting);
+            int nextSetting = settingLength;
+            juce::AudioBuffer<float> block (channels, 3 * kMaxBlock);
+            for (int pos = 0; pos < length;)
+            {
+                // Mostly host blocks within the prepared size, sometimes longer ones that chunk.
+                const int wanted = random.nextFloat() < 0.1f ? kMaxBlock + 1 + random.nextInt (2 * kMaxBlock)
+                                                            : 1 + random.nextInt (kMaxBlock);
+                const int n = std::min (wanted, length - pos);
+                for (int ch = 0; ch < channels; ++ch)
+                    block.copyFrom (ch, 0, input[(size_t) ch].data() + pos, n);
+                engine.process (block, n);
+
+                for (int ch = 0; ch < channels; ++ch)
+                    stream.insert (stream.end(), block.getReadPointer (ch), block.getReadPointer (ch) + n);
+                // Within one chunk the branch buffers hold the whole block.
+                if (n <= kMaxBlock)
+                    for (size_t b = 0; b < 4; ++b)
+                    {
+                        stream.insert (stream.end(), engine.branchL[b].begin(), engine.branchL[b].begin() + n);
+                        if (channels == 2)
+                            stream.insert (stream.end(), engine.branchR[b].begin(), engine.branchR[b].begin() + n);
+                    }
+                for (auto* model : engine.models)
+                    stream.push_back (model->getMeterGrDb());
+                stream.push_back (engine.inLevelDb);
+                stream.push_back (engine.outLevelDb);
+
+                pos += n;
+                if (pos >= nextSetting)
+                {
+                    applyRandomSettings (engine, random);
+                    nextSetting += settingLength;
+                }
+            }
+        }
+    return stream;
+}
+
+// Distance in representable floats, so 1 means neighbouring values.
+int64_t ulpDistance (float a, float b)
+{
+    auto ordered = [] (float x)
+    {
+        int32_t i;
+        std::memcpy (&i, &x, sizeof i);
+        return i < 0 ? (int64_t) INT32_MIN - i : (int64_t) i;
+    };
+    return std::abs (ordered (a) - ordered (b));
+}
+
+// The size of the values around index i: a difference in a sum of paths that nearly cancel is a
+// rounding step of the paths, not of the small sum.
+std::vector<float> localPeaks (const std::vector<float>& values)
+{
+    constexpr size_t span = 256;
+    std::vector<float> blockPeak ((values.size() + span - 1) / span, 0.0f);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (std::isfinite (values[i]))
+            blockPeak[i / span] = std::max (blockPeak[i / span], std::abs (values[i]));
+    std::vector<float> peaks (values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const size_t b = i / span;
+        float peak = blockPeak[b];
+        if (b > 0)
+            peak = std::max (peak, blockPeak[b - 1]);
+        if (b + 1 < blockPeak.size())
+            peak = std::max (peak, blockPeak[b + 1]);
+        peaks[i] = peak;
+    }
+    return peaks;
+}
+
+int compare (const std::vector<float>& expected, const std::vector<float>& actual)
+{
+    if (expected.size() != actual.size())
+    {
+        std::cout << "lengths differ: " << expected.size() << " and " << actual.size() << "\n";
+        return 1;
+    }
+    const auto peaks = localPeaks (expected);
+    size_t differing = 0, nonFinite = 0, worstAt = 0;
+    double maxAbs = 0.0, maxSteps = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const float e = expected[i], a = actual[i];
+        if (std::isfinite (e) != std::isfinite (a))
+            ++nonFinite;
+        if (e == a || ! std::isfinite (e) || ! std::isfinite (a))
+            continue;
+        ++differing;
+        const double diff = std::abs ((double) e - (double) a);
+        maxAbs = std::max (maxAbs, diff);
+        // In float steps at the size of the values around it.
+        const float scale = std::max (peaks[i], std::numeric_limits<float>::min());
+        const double steps = diff / (double) (std::nextafter (scale, INFINITY) - scale);
+        if (steps > maxSteps)
+        {
+            maxSteps = steps;
+            worstAt = i;
+        }
+    }
+    std::cout << expected.size() << " values, " << differing << " differ, " << nonFinite
+              << " finite in one render only";
+    if (differing > 0)
+        std::cout << "; largest difference " << maxAbs << "; largest in float steps of the values around it: "
+                  << maxSteps << " (value " << worstAt << ": " << expected[worstAt] << " vs " << actual[worstAt]
+                  << ", around it up to " << peaks[worstAt] << ", largest ulp distance there "
+                  << ulpDistance (expected[worstAt], actual[worstAt]) << ")";
+    std::cout << "\n";
+    return nonFinite == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
+    {
+        std::cerr << "usage: " << argv[0] << " write|compare <file>\n";
+        return 2;
+    }
+
+    const auto stream = render();
+    if (std::strcmp (argv[1], "write") == 0)
+    {
+        std::ofstream file (argv[2], std::ios::binary);
+        file.write (reinterpret_cast<const char*> (stream.data()), (std::streamsize) (stream.size() * sizeof (float)));
+        std::cout << "wrote " << stream.size() << " values\n";
+        return file.good() ? 0 : 1;
+    }
+
+    std::ifstream file (argv[2], std::ios::binary | std::ios::ate);
+    if (! file)
+    {
+        std::cerr << "cannot read " << argv[2] << "\n";
+        return 1;
+    }
+    std::vector<float> expected ((size_t) file.tellg() / sizeof (float));
+    file.seekg (0);
+    file.read (reinterpret_cast<char*> (expected.data()), (std::streamsize) (expected.size() * sizeof (float)));
+    return compare (expected, stream);
+}
