@@ -62,7 +62,7 @@ float ColorStage::shapeDriven (float u, int shapeIndex) noexcept
     switch (shapeIndex)
     {
         case 1: return shapeAsymmetric (u);
-        case 2: return fastmath::tanhOf (u);
+        case 2: return std::tanh (u);
         default: return shapeOdd (u);
     }
 }
@@ -119,7 +119,9 @@ void ColorStage::shapeAndTrim (float* data, int numSamples, Oversampler2x& os, f
         switch (shapeIndex)
         {
             case 1: shapeInPlace (samples, n, gain, outputGain, shapeAsymmetric); break;
-            case 2: shapeInPlace (samples, n, gain, outputGain, fastmath::tanhOf); break;
+            // The C library's tanh: an inline one, though closer to exact, moved the output by several
+            // float steps through the downsampling filter.
+            case 2: shapeInPlace (samples, n, gain, outputGain, [] (float u) { return std::tanh (u); }); break;
             default: shapeInPlace (samples, n, gain, outputGain, shapeOdd); break;
         }
     };

@@ -8,7 +8,7 @@
 
 namespace quendle::fastmath
 {
-/** Logarithm, powers of two and tanh for the per-sample paths. The C library's versions are calls
+/** Logarithm and powers of two for the per-sample paths. The C library's versions are calls
     through the PLT that sit on the feedback models' serial chain and keep a pass over a buffer from
     vectorising; these are inline, branch-free and work in double, within about 1e-11 of the exact
     value before the result is rounded to float. So they round as the library's do except in the
@@ -137,16 +137,4 @@ inline constexpr double k32Log2e = 32.0 * 1.4426950408889634074;
 /** e^x. */
 inline double exponential (double x) noexcept { return exp2Of32nds (x * k32Log2e); }
 
-/** tanh(x) rounded to float. */
-inline float tanhOf (float x) noexcept
-{
-    // Beyond 10 the float result is 1. Near 0, 1 - 2/(e^2a + 1) would cancel: the series holds there.
-    const double a = std::min ((double) std::abs (x), 10.0);
-    const double e = exp2Of32nds ((2.0 * k32Log2e) * a);
-    const double large = 1.0 - 2.0 / (e + 1.0);
-    const double a2 = a * a;
-    const double small = a + a * a2 * ((-1.0 / 3.0) + a2 * ((2.0 / 15.0) + a2 * (-17.0 / 315.0)));
-    const double t = a < 0.05 ? small : large;
-    return (float) std::copysign (t, (double) x);
-}
 } // namespace quendle::fastmath

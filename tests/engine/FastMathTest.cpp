@@ -50,23 +50,4 @@ TEST (FastMath, ExponentialIsExactToElevenSignificantDigits)
     EXPECT_LT (worst, 1e-11);
     EXPECT_EQ ((float) fastmath::exponential (-200.0), 0.0f);
 }
-
-TEST (FastMath, TanhRoundsToTheNearestFloatOrItsNeighbour)
-{
-    int worstSteps = 0;
-    forFloatsBetween (-12.0f, 12.0f, [&] (float x)
-    {
-        const float exact = (float) std::tanh ((double) x);
-        const float ours = fastmath::tanhOf (x);
-        int steps = 0;
-        for (float v = exact; v != ours && steps < 100; ++steps)
-            v = std::nextafter (v, ours);
-        worstSteps = std::max (worstSteps, steps);
-    });
-    EXPECT_LE (worstSteps, 1);
-    EXPECT_EQ (fastmath::tanhOf (30.0f), 1.0f);
-    EXPECT_EQ (fastmath::tanhOf (-30.0f), -1.0f);
-    EXPECT_EQ (fastmath::tanhOf (0.0f), 0.0f);
-    EXPECT_EQ (fastmath::tanhOf (1e-30f), 1e-30f);
-}
 } // namespace
