@@ -4,48 +4,75 @@
 
 namespace quendle::testing
 {
-/** A left-button event of the desktop's main mouse source at position (component coordinates),
-    as the framework would hand it to the component; no window is needed. */
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, int numberOfClicks = 1,
-                                      bool dragged = false)
+/** One press of the left button on a component, then drags and a release, delivered as the
+    framework delivers them to a component: the same juce::MouseEvent objects from the desktop's
+    main mouse source, with the press position, time and drag flag carried along. Works without a
+    display, where no native window can route real input. */
+class MouseGesture
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now,
-                             numberOfClicks, dragged);
+public:
+    MouseGesture (juce::Component& target, juce::Point<float> pressAt)
+        : component (target), downAt (pressAt), downTime (juce::Time::getCurrentTime()), lastAt (pressAt)
+    {
+        component.mouseDown (event (pressAt, buttonDown));
+    }
+
+    ~MouseGesture()
+    {
+        if (! released)
+            release();
+    }
+
+    void dragTo (juce::Point<float> position)
+    {
+        lastAt = position;
+        dragged = dragged || position != downAt;
+        component.mouseDrag (event (position, buttonDown));
+    }
+
+    /** Lets go where the last drag (or the press) left the mouse. */
+    void release()
+    {
+        released = true;
+        component.mouseUp (event (lastAt, juce::ModifierKeys()));
+    }
+
+private:
+    juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods) const
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &component, &component,
+                                 juce::Time::getCurrentTime(), downAt, downTime, 1, dragged);
+    }
+
+    const juce::ModifierKeys buttonDown { juce::ModifierKeys::leftButtonModifier };
+    juce::Component& component;
+    juce::Point<float> downAt;
+    juce::Time downTime;
+    juce::Point<float> lastAt;
+    bool dragged = false;
+    bool released = false;
+};
+
+/** Press and release at one point. */
+inline void click (juce::Component& component, juce::Point<float> at)
+{
+    MouseGesture (component, at).release();
 }
 
-/** A press and release at position: mouseDown, then mouseUp. */
+/** A press and release at position. */
 inline void pressMouse (juce::Component& component, juce::Point<float> position)
 {
-    const auto event = mouseEventAt (component, position);
-    component.mouseDown (event);
-    component.mouseUp (event.withNewPosition (position));
+    click (component, position);
 }
-} // namespace quendle::testing
 
-namespace quendle::testing
-{
-/** Presses at from, drags through to and releases there: one mouse gesture as the framework delivers it. */
+/** Presses at from, drags through to in even steps and releases there. */
 inline void dragMouse (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 8)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto pressed = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto downTime = juce::Time::getCurrentTime();
-    const auto event = [&] (juce::Point<float> at, bool dragged)
-    {
-        return juce::MouseEvent (source, at, pressed, juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-                                 &component, &component, juce::Time::getCurrentTime(), from, downTime, 1, dragged);
-    };
-
-    component.mouseDown (event (from, false));
+    MouseGesture gesture (component, from);
     for (int i = 1; i <= steps; ++i)
-        component.mouseDrag (event (from + (to - from) * ((float) i / (float) steps), true));
-    component.mouseUp (event (to, true));
+        gesture.dragTo (from + (to - from) * ((float) i / (float) steps));
 }
 } // namespace quendle::testing

@@ -2,7 +2,7 @@
 #include "widgets/Shades.h"
 
 #include "support/DrawingQueries.h"
-#include "support/MouseGestures.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
