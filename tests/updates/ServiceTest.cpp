@@ -540,7 +540,9 @@ TEST_F (UpdateLease, AStoredLeaseIsHonouredOnlyWhileItRunsAndLiesAtMost45Seconds
 
         if (c.claimed)
         {
+            // The pass publishes its offer and writes the file in either order: wait for both.
             EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
+            EXPECT_TRUE (waitUntil ([&] { return disk()["owner"].toString().isNotEmpty(); }));
             const auto owner = disk()["owner"].toString();
             EXPECT_EQ (owner.length(), 32);
             EXPECT_NE (owner, other);
