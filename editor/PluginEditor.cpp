@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/FontOptions.h"
 #include "widgets/PanelBackground.h"
+#include "widgets/PathShadow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -390,8 +391,9 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
         juce::Path panel;
         panel.addRoundedRectangle (rf, 8.0f);
         if (panelShadowShows (g, r))
-            juce::DropShadow (juce::Colours::black.withAlpha (0.2f), kPanelShadowRadius, kPanelShadowOffset)
-                .drawForPath (g, panel);
+            quilm::drawPathShadow (
+                g, juce::DropShadow (juce::Colours::black.withAlpha (0.2f), kPanelShadowRadius, kPanelShadowOffset),
+                panel);
 
         // Only a faint lean toward the column's accent, so the panels read as one family.
         juce::ColourGradient body (juce::Colour (0xfff0eee7).interpolatedWith (tint, 0.01f), rf.getX(), rf.getY(),

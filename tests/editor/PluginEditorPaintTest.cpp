@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
+#include "support/ImageAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 #include "support/SoftwareRender.h"
 
@@ -171,6 +172,27 @@ TEST_F (EditorPaintTest, EveryColumnHasAShadowedPanelTintedFaintlyTowardItsAccen
                                                      0.8f));
         ASSERT_NE (sheen, nullptr);
         EXPECT_EQ (sheen->colour, juce::Colours::white.withAlpha (0.34f));
+    }
+}
+
+TEST_F (EditorPaintTest, EachPanelShadowIsTheFrameworksDropShadowByteForByte)
+{
+    auto cols = columns();
+    cols.push_back ({ { 408.5f, 24.5f, 203.0f, 357.0f }, {}, kMasterAccent, "MASTER", 418.0f });
+    const auto shadows = ofKind (allOps, OpKind::clipToImageAlpha);
+    ASSERT_EQ (shadows.size(), cols.size());
+
+    const juce::DropShadow framework (juce::Colours::black.withAlpha (0.2f), 6, { 0, 2 });
+    for (size_t i = 0; i < shadows.size(); ++i)
+    {
+        SCOPED_TRACE (cols[i].caption);
+        const auto expected = ofKind (recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                                     { framework.drawForPath (g, roundedRectPath (cols[i].panel, 8.0f)); }),
+                                      OpKind::clipToImageAlpha);
+        ASSERT_EQ (expected.size(), 1u);
+        EXPECT_EQ (shadows[i].opTransform, expected[0].opTransform);
+        EXPECT_EQ (shadows[i].fill.colour, expected[0].fill.colour);
+        EXPECT_TRUE (samePixels (shadows[i].image, expected[0].image));
     }
 }
 
