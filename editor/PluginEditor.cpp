@@ -74,6 +74,14 @@ void skip (juce::Rectangle<int>& r, int rows)
 constexpr int kPanelShadowRadius = 6;
 const juce::Point<int> kPanelShadowOffset { 0, 2 };
 
+bool clipReachesAny (const juce::Graphics& g, const juce::RectangleList<int>& areas)
+{
+    for (const auto& r : areas)
+        if (g.clipRegionIntersects (r))
+            return true;
+    return false;
+}
+
 // A panel's opaque body hides its own drop shadow, which shows only in a ring around the panel's edge.
 // A repaint that stays inside the bodies, as a meter's tick does, is spared the costly blur with no
 // change to any pixel. The body's inner edge here keeps 1.5 pixels clear of the anti-aliased outline.
@@ -92,10 +100,29 @@ bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
         ring.subtract ({ panel.getX() + inset, panel.getBottom() - 3 - i, width, 1 });
     }
 
-    for (const auto& r : ring)
-        if (g.clipRegionIntersects (r))
-            return true;
-    return false;
+    return clipReachesAny (g, ring);
+}
+
+// The two outlines and the top highlight keep within 2 pixels of the panel's straight edges and outside
+// a circle of radius 6.4 about each corner's centre (8.5 in from both edges), which leaves room for
+// the inner outline's shift. A repaint inside that, as a meter's tick is, leaves them out: the
+// renderer would otherwise trace each across the repaint's whole bounding box for no pixel.
+bool panelEdgeShows (const juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    juce::RectangleList<int> ring (panel.expanded (1));
+    ring.subtract (panel.reduced (2, 9));
+
+    // Corner rows, counted in from the top or bottom edge: the pixels wholly inside the circle.
+    for (int k = 2; k < 9; ++k)
+    {
+        const auto dy = 8.5f - (float) k;
+        const auto reach = 6.4f * 6.4f - dy * dy;
+        const auto inset = reach > 0.0f ? juce::jmax (2, (int) std::ceil (8.5f - std::sqrt (reach))) : 9;
+        const auto width = panel.getWidth() - 2 * inset;
+        ring.subtract ({ panel.getX() + inset, panel.getY() + k, width, 1 });
+        ring.subtract ({ panel.getX() + inset, panel.getBottom() - 1 - k, width, 1 });
+    }
+    return clipReachesAny (g, ring);
 }
 } // namespace
 
@@ -402,6 +429,9 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
         body.addColour (0.5, juce::Colour (0xffeae7df).interpolatedWith (tint, 0.008f));
         g.setGradientFill (body);
         g.fillRoundedRectangle (rf, 8.0f);
+
+        if (! panelEdgeShows (g, r))
+            return;
 
         g.setColour (theme.face.withAlpha (0.82f));
         g.drawRoundedRectangle (rf.reduced (0.7f).translated (-0.15f, -0.25f), 7.6f, 0.8f);
