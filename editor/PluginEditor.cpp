@@ -82,13 +82,11 @@ bool clipReachesAny (const juce::Graphics& g, const juce::RectangleList<int>& ar
     return false;
 }
 
-// A panel's opaque body hides its own drop shadow, which shows only in a ring around the panel's edge.
-// A repaint that stays inside the bodies, as a meter's tick does, is spared the costly blur with no
-// change to any pixel. The body's inner edge here keeps 1.5 pixels clear of the anti-aliased outline.
-bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
+/** The pixels a panel's opaque body covers wholly, a pixel clear of its anti-aliased edge: whatever is
+    painted there before the body never shows. */
+juce::RectangleList<int> panelBodyInterior (juce::Rectangle<int> panel)
 {
-    juce::RectangleList<int> ring ((panel + kPanelShadowOffset).expanded (kPanelShadowRadius + 1));
-    ring.subtract (panel.reduced (2, 10));
+    juce::RectangleList<int> inside (panel.reduced (2, 10));
 
     // The rounded corners (size 8, the outline 0.5 inside the panel): row by row, what lies inside.
     for (int i = 0; i < 8; ++i)
@@ -96,10 +94,19 @@ bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
         const auto dy = 6.5f - (float) i;
         const auto inset = (int) std::ceil (9.5f - std::sqrt (64.0f - dy * dy));
         const auto width = panel.getWidth() - 2 * inset;
-        ring.subtract ({ panel.getX() + inset, panel.getY() + 2 + i, width, 1 });
-        ring.subtract ({ panel.getX() + inset, panel.getBottom() - 3 - i, width, 1 });
+        inside.add ({ panel.getX() + inset, panel.getY() + 2 + i, width, 1 });
+        inside.add ({ panel.getX() + inset, panel.getBottom() - 3 - i, width, 1 });
     }
+    return inside;
+}
 
+// A panel's opaque body hides its own drop shadow, which shows only in a ring around the panel's edge.
+// A repaint that stays inside the bodies, as a meter's tick does, is spared the costly blur with no
+// change to any pixel.
+bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    juce::RectangleList<int> ring ((panel + kPanelShadowOffset).expanded (kPanelShadowRadius + 1));
+    ring.subtract (panelBodyInterior (panel));
     return clipReachesAny (g, ring);
 }
 
@@ -399,9 +406,39 @@ void QuendleAudioProcessorEditor::resized()
     hqButton.setBounds (buttonRow.reduced (6, 0));
 }
 
+bool QuendleAudioProcessorEditor::backgroundShows (const juce::Graphics& g) const
+{
+    juce::RectangleList<int> uncovered (getLocalBounds());
+    uncovered.subtract (panelBodyInterior (dryArea));
+    for (const auto& s : strips)
+        uncovered.subtract (panelBodyInterior (s.area));
+    uncovered.subtract (panelBodyInterior (masterArea));
+    return clipReachesAny (g, uncovered);
+}
+
+// The panels' opaque bodies are painted over the background, so a repaint inside them (a meter's tick)
+// needs the background only along the edge of its bounding box: there the renderer traces a body only
+// up to the box and lets 1/256 of what lies beneath show through.
+void QuendleAudioProcessorEditor::paintBackground (juce::Graphics& g) const
+{
+    const auto paintAll = [&] { quilm::PanelBackground::paintInto (g, getLocalBounds().toFloat(), theme, 7, {}); };
+    if (backgroundShows (g))
+    {
+        paintAll();
+        return;
+    }
+
+    const auto box = g.getClipBounds();
+    juce::RectangleList<int> edge (box);
+    edge.subtract (box.reduced (1));
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (edge);
+    paintAll();
+}
+
 void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    quilm::PanelBackground::paintInto (g, getLocalBounds().toFloat(), theme, 7, {});
+    paintBackground (g);
 
     g.setColour (theme.textStrong);
     g.setFont (quilm::FontOptions (15.0f, juce::Font::bold));

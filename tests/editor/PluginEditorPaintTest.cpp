@@ -4,6 +4,7 @@
 #include "support/ImageAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 #include "support/SoftwareRender.h"
+#include "widgets/PanelBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,50 @@ TEST_F (EditorPaintTest, ARepaintLeavesOutAPanelsEdgeStrokesOnlyWhereTheyPaintNo
         for (const auto& c : cols)
             EXPECT_EQ (findFill (drawn, roundedRectOutline (c.panel, 8.0f, 0.75f)), nullptr) << area.toString();
     }
+}
+
+TEST_F (EditorPaintTest, ARepaintInsideThePanelsSkipsTheBackgroundTheyHideWithoutChangingAPixel)
+{
+    juce::RectangleList<int> meters;
+    for (auto* meter : Probe::meters (editor))
+        meters.add (editor.getLocalArea (meter, meter->getLocalBounds()));
+    juce::RectangleList<int> oneMeter (editor.getLocalArea (&Probe::ioMeter (editor),
+                                                            Probe::ioMeter (editor).getLocalBounds()));
+
+    struct Case
+    {
+        const char* name;
+        juce::AffineTransform transform;
+        int width, height;
+    };
+    const Case cases[] {
+        { "as painted", {}, 620, 390 },
+        { "at twice the size", juce::AffineTransform::scale (2.0f), 1240, 780 },
+        { "at 1.5 times", juce::AffineTransform::scale (1.5f), 930, 585 },
+        { "mirrored", juce::AffineTransform::scale (-1.0f, 1.0f).translated (620.0f, 0.0f), 620, 390 },
+        { "turned a quarter", juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi).translated (390.0f, 0.0f),
+          390, 620 },
+    };
+
+    for (const auto& region : { meters, oneMeter })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + juce::String (region.getNumRectangles()) + " areas");
+            const auto paint = [&] (bool wholeBackgroundFirst)
+            {
+                juce::Image image (juce::Image::ARGB, c.width, c.height, true, juce::SoftwareImageType());
+                juce::Graphics g (image);
+                g.addTransform (c.transform);
+                g.reduceClipRegion (region);
+                if (wholeBackgroundFirst)
+                    quilm::PanelBackground::paintInto (g, editor.getLocalBounds().toFloat(), Probe::theme (editor), 7, {});
+                editor.paint (g);
+                return image;
+            };
+
+            // With the whole background under it, the editor's paint shows what a repaint must show.
+            ASSERT_TRUE (samePixels (paint (false), paint (true)));
+        }
 }
 
 TEST_F (EditorPaintTest, EachColumnLampIsAShadedDotInItsAccentAtTheStartOfItsTitleRow)
