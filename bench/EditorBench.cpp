@@ -5,6 +5,7 @@
 #include "support/EditorProbe.h"
 #include "support/EditorScenes.h"
 #include "widgets/PanelBackground.h"
+#include "widgets/PathShadow.h"
 
 // The editor painted with the software renderer at its fixed 620 x 390, and one 30 Hz tick of its
 // seven meters painted the way the window's peer paints them: one pass over the meters' areas.
@@ -108,11 +109,10 @@ void editorOwnPaint (benchmark::State& state)
     state.SetLabel ("background, panels, lamps, captions; no children");
 }
 
-void panelShadowsAlone (benchmark::State& state)
+std::vector<juce::Path> panelPaths (QuendleAudioProcessorEditor& editor)
 {
-    PlayingWindow window;
     std::vector<juce::Path> panels;
-    for (const auto& [name, area] : Probe::namedAreas (*window.editor))
+    for (const auto& [name, area] : Probe::namedAreas (editor))
         if (name.endsWith ("rea") && ! name.contains ("Title") && ! name.contains ("Caption")
             && ! name.contains ("titleArea"))
         {
@@ -120,13 +120,34 @@ void panelShadowsAlone (benchmark::State& state)
             p.addRoundedRectangle (area.toFloat().reduced (0.5f), 8.0f);
             panels.push_back (p);
         }
-    const juce::DropShadow shadow (juce::Colours::black.withAlpha (0.2f), 6, { 0, 2 });
+    return panels;
+}
+
+const juce::DropShadow kPanelShadow (juce::Colours::black.withAlpha (0.2f), 6, { 0, 2 });
+
+void panelShadowsAlone (benchmark::State& state)
+{
+    PlayingWindow window;
+    const auto panels = panelPaths (*window.editor);
     quendle::bench::paintEveryIteration (state, 620, 390, [&] (juce::Graphics& g)
     {
         for (const auto& p : panels)
-            shadow.drawForPath (g, p);
+            quilm::drawPathShadow (g, kPanelShadow, p);
     });
     state.SetLabel ("the six panels' drop shadows");
+}
+
+// The same shadows drawn by the framework's own routine, for comparison.
+void panelShadowsFramework (benchmark::State& state)
+{
+    PlayingWindow window;
+    const auto panels = panelPaths (*window.editor);
+    quendle::bench::paintEveryIteration (state, 620, 390, [&] (juce::Graphics& g)
+    {
+        for (const auto& p : panels)
+            kPanelShadow.drawForPath (g, p);
+    });
+    state.SetLabel ("the same through juce::DropShadow");
 }
 
 void backgroundAlone (benchmark::State& state)
@@ -163,5 +184,6 @@ BENCHMARK (meterTickUnderneath)->Unit (benchmark::kMillisecond);
 BENCHMARK (meterTickMetersOnly)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorOwnPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (panelShadowsAlone)->Unit (benchmark::kMillisecond);
+BENCHMARK (panelShadowsFramework)->Unit (benchmark::kMillisecond);
 BENCHMARK (backgroundAlone)->Unit (benchmark::kMillisecond);
 BENCHMARK (childrenAlone)->Unit (benchmark::kMillisecond);

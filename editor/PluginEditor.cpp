@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/FontOptions.h"
 #include "widgets/PanelBackground.h"
+#include "widgets/PathShadow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,13 +74,19 @@ void skip (juce::Rectangle<int>& r, int rows)
 constexpr int kPanelShadowRadius = 6;
 const juce::Point<int> kPanelShadowOffset { 0, 2 };
 
-// A panel's opaque body hides its own drop shadow, which shows only in a ring around the panel's edge.
-// A repaint that stays inside the bodies, as a meter's tick does, is spared the costly blur with no
-// change to any pixel. The body's inner edge here keeps 1.5 pixels clear of the anti-aliased outline.
-bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
+bool clipReachesAny (const juce::Graphics& g, const juce::RectangleList<int>& areas)
 {
-    juce::RectangleList<int> ring ((panel + kPanelShadowOffset).expanded (kPanelShadowRadius + 1));
-    ring.subtract (panel.reduced (2, 10));
+    for (const auto& r : areas)
+        if (g.clipRegionIntersects (r))
+            return true;
+    return false;
+}
+
+/** The pixels a panel's opaque body covers wholly, a pixel clear of its anti-aliased edge: whatever is
+    painted there before the body never shows. */
+juce::RectangleList<int> panelBodyInterior (juce::Rectangle<int> panel)
+{
+    juce::RectangleList<int> inside (panel.reduced (2, 10));
 
     // The rounded corners (size 8, the outline 0.5 inside the panel): row by row, what lies inside.
     for (int i = 0; i < 8; ++i)
@@ -87,14 +94,42 @@ bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
         const auto dy = 6.5f - (float) i;
         const auto inset = (int) std::ceil (9.5f - std::sqrt (64.0f - dy * dy));
         const auto width = panel.getWidth() - 2 * inset;
-        ring.subtract ({ panel.getX() + inset, panel.getY() + 2 + i, width, 1 });
-        ring.subtract ({ panel.getX() + inset, panel.getBottom() - 3 - i, width, 1 });
+        inside.add ({ panel.getX() + inset, panel.getY() + 2 + i, width, 1 });
+        inside.add ({ panel.getX() + inset, panel.getBottom() - 3 - i, width, 1 });
     }
+    return inside;
+}
 
-    for (const auto& r : ring)
-        if (g.clipRegionIntersects (r))
-            return true;
-    return false;
+// A panel's opaque body hides its own drop shadow, which shows only in a ring around the panel's edge.
+// A repaint that stays inside the bodies, as a meter's tick does, is spared the costly blur with no
+// change to any pixel.
+bool panelShadowShows (const juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    juce::RectangleList<int> ring ((panel + kPanelShadowOffset).expanded (kPanelShadowRadius + 1));
+    ring.subtract (panelBodyInterior (panel));
+    return clipReachesAny (g, ring);
+}
+
+// The two outlines and the top highlight keep within 2 pixels of the panel's straight edges and outside
+// a circle of radius 6.4 about each corner's centre (8.5 in from both edges), which leaves room for
+// the inner outline's shift. A repaint inside that, as a meter's tick is, leaves them out: the
+// renderer would otherwise trace each across the repaint's whole bounding box for no pixel.
+bool panelEdgeShows (const juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    juce::RectangleList<int> ring (panel.expanded (1));
+    ring.subtract (panel.reduced (2, 9));
+
+    // Corner rows, counted in from the top or bottom edge: the pixels wholly inside the circle.
+    for (int k = 2; k < 9; ++k)
+    {
+        const auto dy = 8.5f - (float) k;
+        const auto reach = 6.4f * 6.4f - dy * dy;
+        const auto inset = reach > 0.0f ? juce::jmax (2, (int) std::ceil (8.5f - std::sqrt (reach))) : 9;
+        const auto width = panel.getWidth() - 2 * inset;
+        ring.subtract ({ panel.getX() + inset, panel.getY() + k, width, 1 });
+        ring.subtract ({ panel.getX() + inset, panel.getBottom() - 1 - k, width, 1 });
+    }
+    return clipReachesAny (g, ring);
 }
 } // namespace
 
@@ -371,9 +406,39 @@ void QuendleAudioProcessorEditor::resized()
     hqButton.setBounds (buttonRow.reduced (6, 0));
 }
 
+bool QuendleAudioProcessorEditor::backgroundShows (const juce::Graphics& g) const
+{
+    juce::RectangleList<int> uncovered (getLocalBounds());
+    uncovered.subtract (panelBodyInterior (dryArea));
+    for (const auto& s : strips)
+        uncovered.subtract (panelBodyInterior (s.area));
+    uncovered.subtract (panelBodyInterior (masterArea));
+    return clipReachesAny (g, uncovered);
+}
+
+// The panels' opaque bodies are painted over the background, so a repaint inside them (a meter's tick)
+// needs the background only along the edge of its bounding box: there the renderer traces a body only
+// up to the box and lets 1/256 of what lies beneath show through.
+void QuendleAudioProcessorEditor::paintBackground (juce::Graphics& g) const
+{
+    const auto paintAll = [&] { quilm::PanelBackground::paintInto (g, getLocalBounds().toFloat(), theme, 7, {}); };
+    if (backgroundShows (g))
+    {
+        paintAll();
+        return;
+    }
+
+    const auto box = g.getClipBounds();
+    juce::RectangleList<int> edge (box);
+    edge.subtract (box.reduced (1));
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (edge);
+    paintAll();
+}
+
 void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    quilm::PanelBackground::paintInto (g, getLocalBounds().toFloat(), theme, 7, {});
+    paintBackground (g);
 
     g.setColour (theme.textStrong);
     g.setFont (quilm::FontOptions (15.0f, juce::Font::bold));
@@ -390,8 +455,9 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
         juce::Path panel;
         panel.addRoundedRectangle (rf, 8.0f);
         if (panelShadowShows (g, r))
-            juce::DropShadow (juce::Colours::black.withAlpha (0.2f), kPanelShadowRadius, kPanelShadowOffset)
-                .drawForPath (g, panel);
+            quilm::drawPathShadow (
+                g, juce::DropShadow (juce::Colours::black.withAlpha (0.2f), kPanelShadowRadius, kPanelShadowOffset),
+                panel);
 
         // Only a faint lean toward the column's accent, so the panels read as one family.
         juce::ColourGradient body (juce::Colour (0xfff0eee7).interpolatedWith (tint, 0.01f), rf.getX(), rf.getY(),
@@ -400,6 +466,9 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
         body.addColour (0.5, juce::Colour (0xffeae7df).interpolatedWith (tint, 0.008f));
         g.setGradientFill (body);
         g.fillRoundedRectangle (rf, 8.0f);
+
+        if (! panelEdgeShows (g, r))
+            return;
 
         g.setColour (theme.face.withAlpha (0.82f));
         g.drawRoundedRectangle (rf.reduced (0.7f).translated (-0.15f, -0.25f), 7.6f, 0.8f);

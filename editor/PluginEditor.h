@@ -31,6 +31,10 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
+    /** Whether the clip reaches past the panels' opaque bodies to where the background shows. */
+    bool backgroundShows (const juce::Graphics& g) const;
+    void paintBackground (juce::Graphics& g) const;
+
     /** One compressor column. Attachments come after the widgets they bind, so they go first. */
     struct CompStrip
     {

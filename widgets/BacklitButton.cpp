@@ -2,6 +2,7 @@
 
 #include "widgets/Detail.h"
 #include "widgets/FontOptions.h"
+#include "widgets/PathShadow.h"
 #include "widgets/Shades.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ void BacklitButton::paintRaisedFace (juce::Graphics& g, juce::Rectangle<float> r
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
     const auto c = h * 0.5f;
 
-    juce::DropShadow (black (0.18f), 3, { 0, 1 }).drawForPath (g, roundedRectanglePath (r, c));
+    drawPathShadow (g, juce::DropShadow (black (0.18f), 3, { 0, 1 }), roundedRectanglePath (r, c));
 
     juce::Colour top, bottom;
     if (lit)

@@ -20,6 +20,22 @@ juce::Colour streakColour (juce::Random& random)
 {
     return random.nextBool() ? juce::Colours::white : juce::Colours::black;
 }
+
+juce::Line<float> verticalStreak (float px, float py, float length, float bottom)
+{
+    return { px, py, px, std::min (bottom, py + length) };
+}
+
+juce::Line<float> horizontalStreak (float px, float py, float length, float right)
+{
+    return { px, py, std::min (right, px + length), py };
+}
+
+/** Whole pixels holding everything a streak of width 0.6 paints, with a pixel to spare. */
+juce::Rectangle<int> streakBounds (juce::Line<float> streak)
+{
+    return juce::Rectangle<float> (streak.getStart(), streak.getEnd()).expanded (1.0f).getSmallestIntegerContainer();
+}
 } // namespace
 
 void brushedLinear (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, unsigned seed, float intensity)
@@ -40,18 +56,13 @@ void brushedLinear (juce::Graphics& g, juce::Rectangle<float> bounds, bool verti
 
         g.setColour (colour.withAlpha (alpha));
 
-        if (vertical)
-        {
-            const auto px = across * w + x;
-            const auto py = along * h + y;
-            g.drawLine (px, py, px, std::min (bottom, py + length), 0.6f);
-        }
-        else
-        {
-            const auto py = across * h + y;
-            const auto px = along * w + x;
-            g.drawLine (px, py, std::min (right, px + length), py, 0.6f);
-        }
+        const auto streak = vertical ? verticalStreak (across * w + x, along * h + y, length, bottom)
+                                     : horizontalStreak (along * w + x, across * h + y, length, right);
+
+        // The renderer would still rasterise a streak that misses a partial repaint across the
+        // region's whole bounding box; its numbers are drawn all the same, so the texture stays put.
+        if (g.clipRegionIntersects (streakBounds (streak)))
+            g.drawLine (streak, 0.6f);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/Detail.h"
 #include "widgets/FontOptions.h"
+#include "widgets/PathShadow.h"
 #include "widgets/Shades.h"
 
 #include <algorithm>
@@ -441,7 +442,7 @@ void Fader::paintPillCap (juce::Graphics& g, juce::Rectangle<float> cap, bool sh
         return;
     }
 
-    juce::DropShadow (black (0.22f), 3, { 0, 2 }).drawForPath (g, roundedRectanglePath (cap, rad));
+    drawPathShadow (g, juce::DropShadow (black (0.22f), 3, { 0, 2 }), roundedRectanglePath (cap, rad));
 
     juce::ColourGradient body (capColour.brighter (0.24f), x, y, capColour.darker (0.12f), x, y + h, false);
     body.addColour (0.45, capColour.brighter (0.08f));

@@ -1,8 +1,10 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
+#include "support/ImageAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 #include "support/SoftwareRender.h"
+#include "widgets/PanelBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,144 @@ TEST_F (EditorPaintTest, EveryColumnHasAShadowedPanelTintedFaintlyTowardItsAccen
         ASSERT_NE (sheen, nullptr);
         EXPECT_EQ (sheen->colour, juce::Colours::white.withAlpha (0.34f));
     }
+}
+
+TEST_F (EditorPaintTest, EachPanelShadowIsTheFrameworksDropShadowByteForByte)
+{
+    auto cols = columns();
+    cols.push_back ({ { 408.5f, 24.5f, 203.0f, 357.0f }, {}, kMasterAccent, "MASTER", 418.0f });
+    const auto shadows = ofKind (allOps, OpKind::clipToImageAlpha);
+    ASSERT_EQ (shadows.size(), cols.size());
+
+    const juce::DropShadow framework (juce::Colours::black.withAlpha (0.2f), 6, { 0, 2 });
+    for (size_t i = 0; i < shadows.size(); ++i)
+    {
+        SCOPED_TRACE (cols[i].caption);
+        const auto expected = ofKind (recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                                     { framework.drawForPath (g, roundedRectPath (cols[i].panel, 8.0f)); }),
+                                      OpKind::clipToImageAlpha);
+        ASSERT_EQ (expected.size(), 1u);
+        EXPECT_EQ (shadows[i].opTransform, expected[0].opTransform);
+        EXPECT_EQ (shadows[i].fill.colour, expected[0].fill.colour);
+        EXPECT_TRUE (samePixels (shadows[i].image, expected[0].image));
+    }
+}
+
+TEST_F (EditorPaintTest, ARepaintLeavesOutAPanelsEdgeStrokesOnlyWhereTheyPaintNoPixel)
+{
+    auto cols = columns();
+    cols.push_back ({ { 408.5f, 24.5f, 203.0f, 357.0f }, {}, kMasterAccent, "MASTER", 418.0f });
+
+    for (const auto& c : cols)
+    {
+        SCOPED_TRACE (c.caption);
+        const auto p = c.panel;
+        const juce::Path strokes[] = {
+            roundedRectOutline (p.reduced (0.7f).translated (-0.15f, -0.25f), 7.6f, 0.8f),
+            roundedRectOutline (p, 8.0f, 0.75f),
+            linePath ({ p.getX() + 8.0f, p.getY() + 1.1f, p.getRight() - 8.0f, p.getY() + 1.1f }, 0.8f),
+        };
+
+        // Where the strokes put paint, as the renderer covers pixels with nothing else clipping them.
+        juce::Image coverage (juce::Image::SingleChannel, 620, 390, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (coverage);
+            g.setColour (juce::Colours::white);
+            for (const auto& stroke : strokes)
+                g.fillPath (stroke);
+        }
+
+        // Every pixel of the four corner squares, and a line in from the middle of each side.
+        const auto area = p.getSmallestIntegerContainer();
+        std::vector<juce::Point<int>> probes;
+        for (const auto corner : { area.getTopLeft(), area.getTopRight() - juce::Point<int> (12, 0),
+                                   area.getBottomLeft() - juce::Point<int> (0, 12),
+                                   area.getBottomRight() - juce::Point<int> (12, 12) })
+            for (int dy = 0; dy < 12; ++dy)
+                for (int dx = 0; dx < 12; ++dx)
+                    probes.push_back (corner + juce::Point<int> (dx, dy));
+        for (int d = -1; d < 12; ++d)
+        {
+            probes.push_back ({ area.getX() + d, area.getCentreY() });
+            probes.push_back ({ area.getRight() - 1 - d, area.getCentreY() });
+            probes.push_back ({ area.getCentreX(), area.getY() + d });
+            probes.push_back ({ area.getCentreX(), area.getBottom() - 1 - d });
+        }
+
+        int leftOut = 0;
+        for (const auto probe : probes)
+        {
+            const auto drawn = recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                              {
+                                                  g.reduceClipRegion (probe.x, probe.y, 1, 1);
+                                                  editor.paint (g);
+                                              });
+            if (findFill (drawn, strokes[1]) != nullptr)
+                continue;
+            ++leftOut;
+            EXPECT_EQ (findFill (drawn, strokes[0]), nullptr);
+            EXPECT_EQ (findFill (drawn, strokes[2]), nullptr);
+            EXPECT_EQ (coverage.getPixelAt (probe.x, probe.y).getAlpha(), 0) << probe.toString();
+        }
+        EXPECT_GT (leftOut, 200);
+    }
+
+    // A meter's tick repaints only inside the bodies.
+    for (auto* meter : Probe::meters (editor))
+    {
+        const auto area = editor.getLocalArea (meter, meter->getLocalBounds());
+        const auto drawn = recordDrawing (editor.getLocalBounds(), [&] (juce::Graphics& g)
+                                          {
+                                              g.reduceClipRegion (area);
+                                              editor.paint (g);
+                                          });
+        for (const auto& c : cols)
+            EXPECT_EQ (findFill (drawn, roundedRectOutline (c.panel, 8.0f, 0.75f)), nullptr) << area.toString();
+    }
+}
+
+TEST_F (EditorPaintTest, ARepaintInsideThePanelsSkipsTheBackgroundTheyHideWithoutChangingAPixel)
+{
+    juce::RectangleList<int> meters;
+    for (auto* meter : Probe::meters (editor))
+        meters.add (editor.getLocalArea (meter, meter->getLocalBounds()));
+    juce::RectangleList<int> oneMeter (editor.getLocalArea (&Probe::ioMeter (editor),
+                                                            Probe::ioMeter (editor).getLocalBounds()));
+
+    struct Case
+    {
+        const char* name;
+        juce::AffineTransform transform;
+        int width, height;
+    };
+    const Case cases[] {
+        { "as painted", {}, 620, 390 },
+        { "at twice the size", juce::AffineTransform::scale (2.0f), 1240, 780 },
+        { "at 1.5 times", juce::AffineTransform::scale (1.5f), 930, 585 },
+        { "mirrored", juce::AffineTransform::scale (-1.0f, 1.0f).translated (620.0f, 0.0f), 620, 390 },
+        { "turned a quarter", juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi).translated (390.0f, 0.0f),
+          390, 620 },
+    };
+
+    for (const auto& region : { meters, oneMeter })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + juce::String (region.getNumRectangles()) + " areas");
+            const auto paint = [&] (bool wholeBackgroundFirst)
+            {
+                juce::Image image (juce::Image::ARGB, c.width, c.height, true, juce::SoftwareImageType());
+                juce::Graphics g (image);
+                g.addTransform (c.transform);
+                g.reduceClipRegion (region);
+                if (wholeBackgroundFirst)
+                    quilm::PanelBackground::paintInto (g, editor.getLocalBounds().toFloat(), Probe::theme (editor), 7, {});
+                editor.paint (g);
+                return image;
+            };
+
+            // With the whole background under it, the editor's paint shows what a repaint must show.
+            ASSERT_TRUE (samePixels (paint (false), paint (true)));
+        }
 }
 
 TEST_F (EditorPaintTest, EachColumnLampIsAShadedDotInItsAccentAtTheStartOfItsTitleRow)

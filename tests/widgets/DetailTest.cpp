@@ -152,6 +152,100 @@ TEST (BrushedLinear, IntensityZeroDrawsEveryStreakFullyTransparent)
 }
 
 //==============================================================================
+TEST (BrushedLinear, UnderAPartialRepaintPaintsTheSamePixelsAsEveryStreakDrawnThere)
+{
+    struct Case
+    {
+        bool vertical;
+        juce::AffineTransform transform;
+    };
+    const Case cases[] {
+        { false, {} },
+        { true, juce::AffineTransform::translation (7.0f, -3.0f) },
+        { false, juce::AffineTransform::scale (2.0f) },
+        { true, juce::AffineTransform::scale (1.5f).translated (0.5f, 0.25f) },
+        { false, juce::AffineTransform::scale (0.5f) },
+    };
+    juce::RectangleList<int> region;
+    region.add ({ 20, 30, 9, 60 });
+    region.add ({ 150, 0, 40, 12 });
+    region.add ({ 251, 110, 1, 1 });
+    region.add ({ 90, 140, 100, 35 });
+    const juce::Rectangle<float> bounds { 0.0f, 0.0f, 300.0f, 200.0f };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.vertical ? "vertical" : "horizontal");
+        const auto paint = [&] (const std::function<void (juce::Graphics&)>& texture)
+        {
+            juce::Image image (juce::Image::ARGB, 480, 320, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.reduceClipRegion (region);
+            g.addTransform (c.transform);
+            texture (g);
+            return image;
+        };
+
+        const auto ours = paint ([&] (juce::Graphics& g) { detail::brushedLinear (g, bounds, c.vertical, 11u, 1.0f); });
+        const auto everyStreak = paint ([&] (juce::Graphics& g)
+                                        {
+                                            for (const auto& streak : expectedStreaks (bounds, c.vertical, 11u, 1.0f))
+                                            {
+                                                g.setColour (streak.colour);
+                                                g.drawLine (streak.line, 0.6f);
+                                            }
+                                        });
+        int painted = 0;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+            {
+                ASSERT_EQ (ours.getPixelAt (x, y), everyStreak.getPixelAt (x, y)) << x << ", " << y;
+                painted += ours.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            }
+        EXPECT_GT (painted, 30);
+    }
+}
+
+TEST (BrushedLinear, UnderAPartialRepaintSkipsOnlyStreaksThatMissItAndLeavesTheLastStreaksColour)
+{
+    const juce::Rectangle<float> bounds { 0.0f, 0.0f, 300.0f, 200.0f };
+    const juce::Rectangle<int> clip { 40, 50, 30, 20 };
+    const auto expected = expectedStreaks (bounds, false, 11u, 1.0f);
+
+    const auto ops = record ([&] (juce::Graphics& g)
+                             {
+                                 g.reduceClipRegion (clip);
+                                 detail::brushedLinear (g, bounds, false, 11u, 1.0f);
+                                 g.fillRect (clip);
+                             });
+    auto drawn = drawingsOf (ops);
+    ASSERT_FALSE (drawn.empty());
+    const auto after = drawn.back();
+    drawn.pop_back();
+
+    // Every streak drawn is the texture's, in order; every one that paints inside the clip is drawn.
+    std::vector<bool> wasDrawn (expected.size(), false);
+    for (size_t i = 0, next = 0; i < drawn.size(); ++i, ++next)
+    {
+        while (next < expected.size() && ! fillsPath (drawn[i], linePath (expected[next].line, 0.6f)))
+            ++next;
+        ASSERT_LT (next, expected.size()) << "streak " << i << " is not one of the texture's, in order";
+        EXPECT_EQ (drawn[i].colour, expected[next].colour);
+        wasDrawn[next] = true;
+    }
+    int reaching = 0;
+    for (size_t k = 0; k < expected.size(); ++k)
+        if (linePath (expected[k].line, 0.6f).getBounds().expanded (0.5f).intersects (clip.toFloat()))
+        {
+            ++reaching;
+            EXPECT_TRUE (wasDrawn[k]) << "streak " << k << " reaches the clip";
+        }
+    EXPECT_GT (reaching, 3);
+    EXPECT_LT (drawn.size(), expected.size() / 4);
+
+    EXPECT_EQ (after.colour, expected.back().colour);
+}
+
 TEST (BrushedRadial, DrawsEachSeedsArcsAsStrokedPathsAroundTheCentre)
 {
     const juce::Point<float> centre { 40.0f, 30.0f };
