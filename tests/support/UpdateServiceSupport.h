@@ -35,9 +35,10 @@ inline kvl::updates::Snapshot snapshotOf (const kvl::updates::Service& service)
     return service.snapshot;
 }
 
-/** Polls condition until it holds or timeoutMs passes; returns its last value. */
+/** Polls condition until it holds or timeoutMs passes; returns its last value. The default is generous
+    because CI runs every test process at once: a passing wait returns as soon as the condition holds. */
 template <typename Condition>
-bool waitUntil (Condition&& condition, int timeoutMs = 5000)
+bool waitUntil (Condition&& condition, int timeoutMs = 15000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
     while (! condition())

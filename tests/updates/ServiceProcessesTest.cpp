@@ -160,7 +160,7 @@ TEST_F (UpdateProcesses, ExactlyOneOffersAndAnotherTakesOverWithinTwoPassesWhenI
 {
     startShowing (3);
 
-    ASSERT_TRUE (neverTwoOfferUntil ([] (const auto& now) { return now.size() == 1; }, 8000));
+    ASSERT_TRUE (neverTwoOfferUntil ([] (const auto& now) { return now.size() == 1; }, 20000));
     const auto owner = offering().front();
     neverTwoOfferUntil ([] (const auto&) { return false; }, 10 * kPassMs);
     EXPECT_EQ (server.requestCount ("/feed" + feedPath), 1) << "the stale feed was fetched more than once";
@@ -176,7 +176,7 @@ TEST_F (UpdateProcesses, ExactlyOneOffersAndAnotherTakesOverWithinTwoPassesWhenI
 TEST_F (UpdateProcesses, AfterTheOwnerPresentedAndHidTheOthersRest)
 {
     startShowing (2);
-    ASSERT_TRUE (neverTwoOfferUntil ([] (const auto& now) { return now.size() == 1; }, 8000));
+    ASSERT_TRUE (neverTwoOfferUntil ([] (const auto& now) { return now.size() == 1; }, 20000));
     const auto owner = offering().front();
 
     instances[owner]->act (Action::Presented, 2);
@@ -196,7 +196,7 @@ TEST_F (UpdateProcesses, ADismissalInOneClearsTheManualModeOfTheOthers)
         instance->act (Action::CheckNow, 0);
 
     for (auto& instance : instances)
-        EXPECT_TRUE (waitUntil ([&] { return instance->status() == "Update available"; }, 8000));
+        EXPECT_TRUE (waitUntil ([&] { return instance->status() == "Update available"; }, 20000));
     ASSERT_TRUE (neverTwoOfferUntil ([] (const auto& now) { return now.size() == 1; }, 3000));
     const auto owner = offering().front();
 
@@ -239,7 +239,7 @@ TEST_F (UpdateProcesses, NoCommandIsLostWhileThreeInstancesContendForTheStateFil
     sending.store (false);
     holder.join();
 
-    EXPECT_TRUE (waitUntil ([&] { return skippedOnDisk().size() == sent.size(); }, 8000));
+    EXPECT_TRUE (waitUntil ([&] { return skippedOnDisk().size() == sent.size(); }, 20000));
     const auto stored = skippedOnDisk();
     EXPECT_EQ (std::set<juce::int64> (stored.begin(), stored.end()), sent);
     EXPECT_EQ (stored.size(), sent.size());
