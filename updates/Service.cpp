@@ -54,6 +54,19 @@ void clampFutureTimes (Preferences& p, juce::int64 now)
         p.snoozeUntil = now + kFreshSeconds;
 }
 
+// Makes the folder and its parents. Another instance may make them at the same moment, which fails
+// its own attempt at that level although the folder then exists.
+bool makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    if (parent == folder || ! makeFolder (parent))
+        return false;
+    folder.createDirectory();
+    return folder.isDirectory();
+}
+
 bool automaticFetchDue (const Preferences& p, juce::int64 now)
 {
     return p.automatic && ! isFresh (p.fetchedAt, now)
@@ -178,7 +191,7 @@ juce::File Service::requestLockFile() const { return folder.getChildFile (config
 void Service::run()
 {
     folder = updateFolder();
-    if (! folder.createDirectory().wasOk())
+    if (! makeFolder (folder))
         return;
 
     LoopState loop;

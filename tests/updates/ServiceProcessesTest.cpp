@@ -79,6 +79,8 @@ public:
 
     int reads() const { return readCount.load(); }
     int invalidReads() const { return invalidCount.load(); }
+    /** The start of the first read that was not one JSON object, once there is one. */
+    juce::String firstInvalidText() const { return firstInvalidKept.load() ? firstInvalid : juce::String(); }
 
 private:
     void watch()
@@ -88,8 +90,12 @@ private:
             if (stateFile.existsAsFile())
             {
                 ++readCount;
-                if (kvl::updates::parseJson (stateFile.loadFileAsString()).getDynamicObject() == nullptr)
-                    ++invalidCount;
+                const auto text = stateFile.loadFileAsString();
+                if (kvl::updates::parseJson (text).getDynamicObject() == nullptr && invalidCount++ == 0)
+                {
+                    firstInvalid = text.substring (0, 300);
+                    firstInvalidKept.store (true);
+                }
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (3));
         }
@@ -99,6 +105,8 @@ private:
     std::atomic<bool> done { false };
     std::atomic<int> readCount { 0 };
     std::atomic<int> invalidCount { 0 };
+    juce::String firstInvalid;
+    std::atomic<bool> firstInvalidKept { false };
     std::thread reader;
 };
 } // namespace
@@ -113,7 +121,8 @@ protected:
         for (auto& instance : instances)
             EXPECT_EQ (instance->ask ("quit"), "bye");
         instances.clear();
-        EXPECT_EQ (watcher.invalidReads(), 0) << "of " << watcher.reads() << " reads";
+        EXPECT_EQ (watcher.invalidReads(), 0) << "of " << watcher.reads() << " reads; the first began ["
+                                              << watcher.firstInvalidText() << "]";
     }
 
     void startShowing (int count)

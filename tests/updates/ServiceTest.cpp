@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 using namespace quendle::testing;
@@ -277,7 +278,8 @@ TEST_F (UpdateCheck, FeedThatWouldOutgrowTheStateFileIsNotCached)
     const auto feed = feedOf ({ entry });
     ASSERT_LE (feed.size(), 65536u);
 
-    writeStateObject (stateFile(), object ({ { "beta", true } }));
+    // A recent attempt keeps the first pass from fetching on its own before the user's check arrives.
+    writeStateObject (stateFile(), object ({ { "beta", true }, { "lastAttempt", nowSeconds() - 10 } }));
     start (testConfig (serveFeedAt ("/big", LocalHttpServer::answer (200, feed))));
     service->action (Action::CheckNow, 0);
 
@@ -607,6 +609,34 @@ TEST_F (UpdateLifecycle, NothingIsTouchedUntilANoticeShows)
     EXPECT_TRUE (waitUntil ([&] { return stateFile().existsAsFile() && diskPrefs().beta; }));
     EXPECT_TRUE (kvl::updates::updateFolder().getChildFile ("quendle.lock").existsAsFile());
     EXPECT_EQ (kvl::updates::updateFolder().getChildFile ("quendle.lock").getSize(), 0);
+}
+
+TEST_F (UpdateLifecycle, InstancesFirstShownTogetherOnAFreshMachineAllKeepRunning)
+{
+    // Each makes the update folder at the same moment; losing that race must not end a worker.
+    constexpr int instances = 8;
+    std::vector<std::unique_ptr<Service>> services;
+    for (int i = 0; i < instances; ++i)
+    {
+        services.push_back (std::make_unique<Service> (testConfig ({})));
+        services.back()->action (Action::Skip, 100 + i);
+    }
+
+    std::atomic<bool> go { false };
+    std::vector<std::thread> showers;
+    for (auto& s : services)
+        showers.emplace_back ([&go, &s] {
+            while (! go.load())
+                std::this_thread::yield();
+            s->setVisible (true);
+        });
+    go.store (true);
+    for (auto& t : showers)
+        t.join();
+
+    EXPECT_TRUE (waitUntil ([&] { return diskPrefs().skipped.size() == (size_t) instances; }))
+        << diskPrefs().skipped.size() << " of " << instances << " workers wrote";
+    services.clear();
 }
 
 TEST_F (UpdateLifecycle, InvalidProductOrSequenceNeverStartsTheWorker)
