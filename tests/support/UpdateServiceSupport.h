@@ -6,6 +6,9 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace quendle::testing
@@ -65,8 +68,18 @@ inline void writeStateObject (const juce::File& stateFile, const juce::var& stat
     kvl::updates::writeState (stateFile, state);
 }
 
+/** The whole content of one version of a file, read through one descriptor to its end. Tests read the
+    state file without its lock while services replace it; the framework's loadFileAsString takes the
+    length from the path, so a file replaced during the read would come back cut to the new length. */
+inline juce::String wholeFile (const juce::File& file)
+{
+    std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
+    const std::string bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
 inline juce::var stateOnDisk (const juce::File& stateFile)
 {
-    return kvl::updates::parseState (stateFile.loadFileAsString());
+    return kvl::updates::parseState (wholeFile (stateFile));
 }
 } // namespace quendle::testing

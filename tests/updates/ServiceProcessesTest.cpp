@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <string>
 
 using namespace quendle::testing;
 using kvl::updates::Action;
@@ -90,7 +92,7 @@ private:
             if (stateFile.existsAsFile())
             {
                 ++readCount;
-                const auto text = stateFile.loadFileAsString();
+                const auto text = wholeFile (stateFile);
                 if (kvl::updates::parseJson (text).getDynamicObject() == nullptr && invalidCount++ == 0)
                 {
                     firstInvalid = text.substring (0, 300);
