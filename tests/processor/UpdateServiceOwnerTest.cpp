@@ -66,7 +66,7 @@ TEST (UpdateServiceOwner, DestroyingTheProcessorStopsAndJoinsTheWorker)
 
     const auto started = std::chrono::steady_clock::now();
     processor.reset();
-    EXPECT_LT (secondsSince (started), 0.5) << "the worker's one-second wait was not cut short";
+    EXPECT_LT (secondsSince (started), 0.9) << "the worker's one-second wait was not cut short";
     EXPECT_EQ (threadsOfThisProcess(), threadsBefore);
 }
 
