@@ -240,7 +240,7 @@ bool isLowSurrogate (juce::juce_wchar c)  { return c >= 0xdc00 && c <= 0xdfff; }
 // A surrogate half in the framework's UTF-8 is a three-byte sequence led by 0xED.
 bool mayHoldSurrogates (const juce::String& text)
 {
-    return std::strchr (text.toRawUTF8(), '\xed') != nullptr;
+    return std::strchr (text.toRawUTF8(), 0xed) != nullptr;
 }
 } // namespace
 
