@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/EditorTheme.h"
 #include "editor/FlatCreamAlertLookAndFeel.h"
 #include "editor/ValueLabelText.h"
 #include "processor/PluginProcessor.h"
@@ -36,24 +37,6 @@ constexpr int kMeterWidth = 9;
 constexpr double kFaderMinDb = -60.0;
 constexpr double kFaderMaxDb = 6.0;
 
-quilm::Theme makeEditorTheme()
-{
-    auto t = quilm::Theme::flatCream();
-    t.background = juce::Colour (0xffe5e2da);
-    t.backgroundBottom = juce::Colour (0xffd7d3ca);
-    t.outline = juce::Colour (0xffc3beb3);
-    t.face = juce::Colour (0xfffffcf5);
-    t.faceShadow = juce::Colour (0xffaaa59a);
-    t.panelTexture = 0.014f;
-    t.text = juce::Colour (0xff45423a);
-    t.textDim = juce::Colour (0xff777267);
-    t.textStrong = juce::Colour (0xff37342e);
-    t.meterWell = juce::Colour (0xffd9d5cb);
-    t.knobBrightness = 1.05f;
-    t.gloss = 0.72f;
-    return t;
-}
-
 // A compressor column's gain-reduction bars draw in its accent, darkened where the accent is too light
 // to read against the cream well.
 quilm::Theme makeColumnTheme (const quilm::Theme& editorTheme, int column)
@@ -84,19 +67,28 @@ bool clipReachesAny (const juce::Graphics& g, const juce::RectangleList<int>& ar
 
 /** The pixels a panel's opaque body covers wholly, a pixel clear of its anti-aliased edge: whatever is
     painted there before the body never shows. */
+/** Rows 2 to lastRow counted in from the panel's top and from its bottom edge, each inset from both
+    sides by insetFor (the row's vertical distance from the corners' centres, 8.5 rows in). */
+template <typename InsetFor>
+juce::RectangleList<int> cornerRows (juce::Rectangle<int> panel, int lastRow, InsetFor insetFor)
+{
+    juce::RectangleList<int> rows;
+    for (int k = 2; k <= lastRow; ++k)
+    {
+        const auto inset = insetFor (8.5f - (float) k);
+        const auto width = panel.getWidth() - 2 * inset;
+        rows.add ({ panel.getX() + inset, panel.getY() + k, width, 1 });
+        rows.add ({ panel.getX() + inset, panel.getBottom() - 1 - k, width, 1 });
+    }
+    return rows;
+}
+
 juce::RectangleList<int> panelBodyInterior (juce::Rectangle<int> panel)
 {
     juce::RectangleList<int> inside (panel.reduced (2, 10));
 
     // The rounded corners (size 8, the outline 0.5 inside the panel): row by row, what lies inside.
-    for (int i = 0; i < 8; ++i)
-    {
-        const auto dy = 6.5f - (float) i;
-        const auto inset = (int) std::ceil (9.5f - std::sqrt (64.0f - dy * dy));
-        const auto width = panel.getWidth() - 2 * inset;
-        inside.add ({ panel.getX() + inset, panel.getY() + 2 + i, width, 1 });
-        inside.add ({ panel.getX() + inset, panel.getBottom() - 3 - i, width, 1 });
-    }
+    inside.add (cornerRows (panel, 9, [] (float dy) { return (int) std::ceil (9.5f - std::sqrt (64.0f - dy * dy)); }));
     return inside;
 }
 
@@ -119,16 +111,11 @@ bool panelEdgeShows (const juce::Graphics& g, juce::Rectangle<int> panel)
     juce::RectangleList<int> ring (panel.expanded (1));
     ring.subtract (panel.reduced (2, 9));
 
-    // Corner rows, counted in from the top or bottom edge: the pixels wholly inside the circle.
-    for (int k = 2; k < 9; ++k)
-    {
-        const auto dy = 8.5f - (float) k;
+    // Corner rows: the pixels wholly inside the circle.
+    ring.subtract (cornerRows (panel, 8, [] (float dy) {
         const auto reach = 6.4f * 6.4f - dy * dy;
-        const auto inset = reach > 0.0f ? juce::jmax (2, (int) std::ceil (8.5f - std::sqrt (reach))) : 9;
-        const auto width = panel.getWidth() - 2 * inset;
-        ring.subtract ({ panel.getX() + inset, panel.getY() + k, width, 1 });
-        ring.subtract ({ panel.getX() + inset, panel.getBottom() - 1 - k, width, 1 });
-    }
+        return reach > 0.0f ? juce::jmax (2, (int) std::ceil (8.5f - std::sqrt (reach))) : 9;
+    }));
     return clipReachesAny (g, ring);
 }
 } // namespace

@@ -264,9 +264,10 @@ bool Service::runPass (LoopState& loop)
                              && (loop.manualCheck || automaticFetchDue (pass.prefs, pass.now));
 
     putPrefs (pass.state, pass.prefs);
-    if (pass.changed || stateText (pass.state) != textAsRead)
+    const auto text = stateText (pass.state);
+    if (pass.changed || text != textAsRead)
     {
-        if (! writeState (stateFile(), pass.state))
+        if (! writeStateText (stateFile(), text))
         {
             const std::lock_guard<std::mutex> lock (stateMutex);
             snapshot.update.reset();

@@ -31,10 +31,15 @@ juce::var readState (const juce::File& stateFile, juce::int64 sizeLimit)
     return parseState (stateFile.loadFileAsString());
 }
 
+bool writeStateText (const juce::File& stateFile, const juce::String& text)
+{
+    // The temporary file is new, so appending writes it whole; one move then replaces the state file.
+    juce::TemporaryFile temporary (stateFile);
+    return temporary.getFile().appendText (text, false, false, "\r\n") && temporary.overwriteTargetFileWithTemporary();
+}
+
 bool writeState (const juce::File& stateFile, const juce::var& state)
 {
-    juce::TemporaryFile temporary (stateFile);
-    return temporary.getFile().replaceWithText (stateText (state), false, false, "\r\n")
-        && temporary.overwriteTargetFileWithTemporary();
+    return writeStateText (stateFile, stateText (state));
 }
 } // namespace kvl::updates

@@ -25,4 +25,7 @@ juce::var readState (const juce::File& stateFile, juce::int64 sizeLimit);
 /** Writes the state through a temporary file beside the state file and moves it over, so a reader sees
     the old or the new text, never a part. True when both steps succeeded. */
 bool writeState (const juce::File& stateFile, const juce::var& state);
+
+/** writeState for a state already turned into its text with stateText. */
+bool writeStateText (const juce::File& stateFile, const juce::String& text);
 } // namespace kvl::updates

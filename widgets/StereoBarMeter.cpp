@@ -2,6 +2,7 @@
 
 #include "widgets/Detail.h"
 #include "widgets/FontOptions.h"
+#include "widgets/Shades.h"
 
 namespace quilm
 {
@@ -66,7 +67,7 @@ void StereoBarMeter::paint (juce::Graphics& g)
         if (const auto box = markRectFor ((float) mark, scaleMin, scaleMax, span, bounds))
             g.drawText (juce::String (mark), *box, juce::Justification::centred, true);
 
-    const auto light = theme.background.getPerceivedBrightness() > 0.5f;
+    const auto light = shades::isLight (theme.background);
     const auto y = bounds.getBottom() - 12.0f;
     detail::silkscreen (g, captionLeft, { (float) left.getX(), y, (float) left.getWidth(), 10.0f }, theme,
                         kTextHeight, light, juce::Justification::centred);

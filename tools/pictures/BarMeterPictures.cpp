@@ -111,12 +111,12 @@ void style (BarMeter& meter, Well well, bool continuous)
     meter.setContinuous (continuous);
 }
 
-// Level meters, -60 to +6 dB with the clip lamp: every well and look at empty, mid and full.
-void addLevelColumns (PictureBook& book, const Theme& theme, const juce::String& themeName)
+/** Vertical 9 x 256 meters, segmented then continuous, in a dark, a raised and a soft well, one for each
+    reading; setUp gives each its mode and range first. */
+template <size_t numReadings, typename SetUp>
+void addColumns (PictureBook& book, const Theme& theme, const juce::String& name, const juce::String& caption,
+                 const Reading (&readings)[numReadings], SetUp setUp)
 {
-    const Reading readings[] = { { "empty", -100.0f, -100.0f, false },
-                                 { "mid", -9.0f, -24.0f, false },
-                                 { "full", 6.0f, 3.0f, true } };
     constexpr int pitch = 24;
     Board board (theme, 16 + 18 * pitch, 300);
     int x = 16;
@@ -125,14 +125,24 @@ void addLevelColumns (PictureBook& book, const Theme& theme, const juce::String&
             for (const auto& reading : readings)
             {
                 auto& meter = board.addMeter ({ x, 16, 9, 256 }, reading.label);
+                setUp (meter);
                 style (meter, well, continuous);
                 board.drive (meter, reading);
                 x += pitch;
             }
-    book.add ("bar-meter-" + themeName + "-level", board,
-              themeName + " level meters 9 x 256: segmented, then continuous; dark, raised, soft wells; "
-                          "empty, mid with peak, full with the clip latched",
-              kScale);
+    book.add (name, board, caption, kScale);
+}
+
+// Level meters, -60 to +6 dB with the clip lamp: every well and look at empty, mid and full.
+void addLevelColumns (PictureBook& book, const Theme& theme, const juce::String& themeName)
+{
+    const Reading readings[] = { { "empty", -100.0f, -100.0f, false },
+                                 { "mid", -9.0f, -24.0f, false },
+                                 { "full", 6.0f, 3.0f, true } };
+    addColumns (book, theme, "bar-meter-" + themeName + "-level",
+                themeName + " level meters 9 x 256: segmented, then continuous; dark, raised, soft wells; "
+                            "empty, mid with peak, full with the clip latched",
+                readings, [] (BarMeter&) {});
 }
 
 // Gain-reduction meters, 0 to 20 dB without a lamp, filling from the top.
@@ -141,25 +151,14 @@ void addGainReductionColumns (PictureBook& book, const Theme& theme, const juce:
     const Reading readings[] = { { "0 dB", 0.0f, 0.0f, false },
                                  { "6 dB", 6.0f, 6.0f, false },
                                  { "20 dB", 20.0f, 20.0f, false } };
-    constexpr int pitch = 24;
-    Board board (theme, 16 + 18 * pitch, 300);
-    int x = 16;
-    for (const auto continuous : { false, true })
-        for (const auto well : { Well::dark, Well::raised, Well::soft })
-            for (const auto& reading : readings)
-            {
-                auto& meter = board.addMeter ({ x, 16, 9, 256 }, reading.label);
-                meter.setMode (1);
-                meter.setRange (0.0f, 20.0f);
-                meter.setShowClipLed (false);
-                style (meter, well, continuous);
-                board.drive (meter, reading);
-                x += pitch;
-            }
-    book.add ("bar-meter-" + themeName + "-gain-reduction", board,
-              themeName + " gain-reduction meters 9 x 256, 0 to 20 dB: segmented, then continuous; dark, raised, "
-                          "soft wells",
-              kScale);
+    addColumns (book, theme, "bar-meter-" + themeName + "-gain-reduction",
+                themeName + " gain-reduction meters 9 x 256, 0 to 20 dB: segmented, then continuous; dark, raised, "
+                            "soft wells",
+                readings, [] (BarMeter& meter) {
+                    meter.setMode (1);
+                    meter.setRange (0.0f, 20.0f);
+                    meter.setShowClipLed (false);
+                });
 }
 
 // Horizontal meters: level (lamp at the right end) and gain reduction (from the right end).

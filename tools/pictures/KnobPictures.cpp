@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include "editor/EditorTheme.h"
 #include "widgets/KnobRenderer.h"
 #include "widgets/PanelBackground.h"
 #include "widgets/Theme.h"
@@ -37,25 +38,6 @@ namespace
         const char* name;
         quilm::Theme theme;
     };
-
-    /** The editor's own finish: flatCream with its lighter faces, softer gloss and a brighter cap. */
-    quilm::Theme editorTheme()
-    {
-        auto theme = quilm::Theme::flatCream();
-        theme.background = juce::Colour (0xffe5e2da);
-        theme.backgroundBottom = juce::Colour (0xffd7d3ca);
-        theme.outline = juce::Colour (0xffc3beb3);
-        theme.face = juce::Colour (0xfffffcf5);
-        theme.faceShadow = juce::Colour (0xffaaa59a);
-        theme.panelTexture = 0.014f;
-        theme.text = juce::Colour (0xff45423a);
-        theme.textDim = juce::Colour (0xff777267);
-        theme.textStrong = juce::Colour (0xff37342e);
-        theme.meterWell = juce::Colour (0xffd9d5cb);
-        theme.knobBrightness = 1.05f;
-        theme.gloss = 0.72f;
-        return theme;
-    }
 
     const char* styleName (quilm::KnobStyle style)
     {
@@ -145,7 +127,7 @@ void addKnobPictures (PictureBook& book)
 {
     const NamedTheme themes[] = { { "flat-cream", quilm::Theme::flatCream() },
                                   { "midnight", quilm::Theme::midnight() },
-                                  { "editor", editorTheme() } };
+                                  { "editor", makeEditorTheme() } };
     const quilm::KnobStyle styles[] = { quilm::KnobStyle::BrushedMetal, quilm::KnobStyle::DarkCap,
                                         quilm::KnobStyle::KnurledBlack, quilm::KnobStyle::FlatDark,
                                         quilm::KnobStyle::Console };
