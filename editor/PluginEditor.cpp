@@ -506,7 +506,7 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
         // that long is narrowed to its box instead, so it keeps clear of the button beside it.
         juce::Font font = quilm::FontOptions (9.5f, juce::Font::bold);
         const auto textWidth = font.getStringWidthFloat (caption);
-        if (textWidth > (float) captionBox.getWidth())
+        if (captionBox.getWidth() > 0 && textWidth > (float) captionBox.getWidth())
             font.setHorizontalScale ((float) captionBox.getWidth() / textWidth);
         g.setColour (theme.textStrong);
         g.setFont (font);
