@@ -134,15 +134,18 @@ QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor&
         buildStrip (branch);
     buildMaster();
     addUpdateNotice();
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
 
     setSize (kWidth, kHeight);
     timerCallback();
     startTimerHz (15);
 }
 
-// The notice and the menu it may have open go while the look-and-feel they draw with is still set.
+// The tooltip window goes before the notice whose tip it may be showing; the notice and the menu it
+// may have open go while the look-and-feel they draw with is still set.
 QuendleAudioProcessorEditor::~QuendleAudioProcessorEditor()
 {
+    tooltipWindow.reset();
     updateIndicator.reset();
     setLookAndFeel (nullptr);
 }
@@ -393,6 +396,15 @@ void QuendleAudioProcessorEditor::resized()
     hqButton.setBounds (buttonRow.reduced (6, 0));
 }
 
+juce::Rectangle<int> QuendleAudioProcessorEditor::captionArea (int column) const
+{
+    const auto& row = column == 0 ? dryTitleArea : strips[(size_t) column - 1].titleArea;
+    const auto& firstButton = column == 0 ? static_cast<const juce::Component&> (dryMute)
+                                          : strips[(size_t) column - 1].soloButton;
+    const int left = row.getX() + 10;
+    return { left, row.getY(), std::max (firstButton.getX() - left, 0), row.getHeight() };
+}
+
 bool QuendleAudioProcessorEditor::backgroundShows (const juce::Graphics& g) const
 {
     juce::RectangleList<int> uncovered (getLocalBounds());
@@ -468,7 +480,8 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
     };
 
     const auto drawColumn = [&g, this, &drawPanel] (juce::Rectangle<int> column, juce::Rectangle<int> titleRow,
-                                                    const juce::String& caption, juce::Colour accent)
+                                                    juce::Rectangle<int> captionBox, const juce::String& caption,
+                                                    juce::Colour accent)
     {
         drawPanel (column, accent);
 
@@ -489,15 +502,18 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black.withAlpha (0.2f));
         g.drawEllipse (dot, 0.6f);
 
-        // The caption stops short of the solo and mute buttons at the right end of the row.
-        const int captionW = std::max (std::max (titleRow.getWidth() - 10, 0) - 32, 0);
+        // The framework lets a line run up to a pixel past its box before it curtails it: a caption
+        // that long is narrowed to its box instead, so it keeps clear of the button beside it.
+        juce::Font font = quilm::FontOptions (9.5f, juce::Font::bold);
+        const auto textWidth = font.getStringWidthFloat (caption);
+        if (captionBox.getWidth() > 0 && textWidth > (float) captionBox.getWidth())
+            font.setHorizontalScale ((float) captionBox.getWidth() / textWidth);
         g.setColour (theme.textStrong);
-        g.setFont (quilm::FontOptions (9.5f, juce::Font::bold));
-        g.drawText (caption, juce::Rectangle<float> (tx + 10.0f, ty, (float) captionW, th),
-                    juce::Justification::centredLeft, true);
+        g.setFont (font);
+        g.drawText (caption, captionBox.toFloat(), juce::Justification::centredLeft, true);
     };
 
-    drawColumn (dryArea, dryTitleArea, "DRY", kStripAccents[0]);
+    drawColumn (dryArea, dryTitleArea, captionArea (0), "DRY", kStripAccents[0]);
 
     if (dryCaptionArea.getWidth() > 0 && dryCaptionArea.getHeight() > 0)
     {
@@ -507,7 +523,8 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     for (size_t k = 0; k < strips.size(); ++k)
-        drawColumn (strips[k].area, strips[k].titleArea, strips[k].title, kStripAccents[k + 1]);
+        drawColumn (strips[k].area, strips[k].titleArea, captionArea ((int) k + 1), strips[k].title,
+                    kStripAccents[k + 1]);
 
     drawPanel (masterArea, theme.accent);
 

@@ -35,6 +35,10 @@ private:
     bool backgroundShows (const juce::Graphics& g) const;
     void paintBackground (juce::Graphics& g) const;
 
+    /** The box a column's caption is drawn in: past the lamp, up to the first button of the title row.
+        Column 0 is DRY, column k + 1 is branch k. */
+    juce::Rectangle<int> captionArea (int column) const;
+
     /** One compressor column. Attachments come after the widgets they bind, so they go first. */
     struct CompStrip
     {
@@ -94,6 +98,10 @@ private:
     std::unique_ptr<ButtonAttachment> inAttachment, hqAttachment;
 
     std::unique_ptr<kvl::updates::Indicator> updateIndicator;
+
+    // Shows the notice's tooltips, which the framework draws only through such a window. A child of
+    // the editor, so it stays inside the host's window and hidden until a tip is due.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     friend struct QuendleEditorProbe; // tests reach the widgets and step the label timer
 

@@ -2,6 +2,8 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
+#include "support/RecordingGraphicsContext.h"
+#include "support/ScopedHome.h"
 #include "support/SoftwareRender.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,29 @@ std::vector<juce::Component*> otherTopLevelWindows (const juce::Component& known
         if (auto* c = desktop.getComponent (i); c != &known && c->isVisible())
             found.push_back (c);
     return found;
+}
+
+/** Pumps the message loop in short slices until the condition holds or the time runs out. */
+template <typename Condition>
+bool pumpUntil (Condition condition, int timeoutMs = 5000)
+{
+    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+         juce::Time::getMillisecondCounter() < end;)
+    {
+        if (condition())
+            return true;
+        pump (20);
+    }
+    return condition();
+}
+
+/** The text a component paints, its lines joined by single spaces. */
+juce::String paintedText (juce::Component& component)
+{
+    juce::StringArray lines;
+    for (const auto& run : quendle::testing::textRuns (quendle::testing::recordPaint (component)))
+        lines.add (run.text);
+    return lines.joinIntoString (" ");
 }
 } // namespace
 
@@ -104,4 +129,84 @@ TEST (EditorWindows, APopupMenuOpenedByAControlWithTheLookItInheritsShowsInTheCr
 
     juce::PopupMenu::dismissAllActiveMenus();
     pump (20);
+}
+
+// The pointer really moves: the X server sends the window its motion, and the framework's tooltip
+// window finds the notice under it.
+TEST (EditorWindows, HoveringTheUpdateNoticeShowsItsCurrentTooltipIdleWithAnOfferAndWithAStatus)
+{
+    // A file where the update folder would go keeps the service's worker from starting its passes,
+    // so the states below are the only ones the notice reads.
+    const quendle::testing::ScopedHome home;
+    ASSERT_TRUE (home.path().getChildFile (".config").replaceWithText ("not a folder"));
+
+    QuendleAudioProcessor processor;
+    auto& service = processor.getUpdateService();
+    QuendleAudioProcessorEditor editor (processor);
+    HostWindow window (editor);
+    pump (50);
+
+    auto* notice = QuendleEditorProbe::updateNotice (editor);
+    auto* tooltips = QuendleEditorProbe::tooltipWindow (editor);
+    ASSERT_NE (notice, nullptr);
+    ASSERT_NE (tooltips, nullptr);
+
+    const auto withOffer = []
+    {
+        kvl::updates::Snapshot s;
+        s.update = kvl::updates::Release { 7, "1.1.0", "stable", 110000, { "x86_64" }, { "VST3" } };
+        return s;
+    };
+    const auto withStatus = [] (const juce::String& status)
+    {
+        kvl::updates::Snapshot s;
+        s.status = status;
+        return s;
+    };
+    const struct
+    {
+        const char* what;
+        kvl::updates::Snapshot snapshot;
+        juce::String tooltip;
+    } cases[] = {
+        { "nothing to offer", {}, "Update settings and Check now" },
+        { "an offer", withOffer(),
+          juce::String::fromUTF8 ("1.1.0 \xe2\x80\x94 click for download and reminder options") },
+        { "a check running", withStatus ("Checking..."), "Checking..." },
+        { "nothing to offer again", {}, "Update settings and Check now" },
+    };
+
+    // Away from the notice: over the master meter, which has no tooltip.
+    const auto away = editor.localPointToGlobal (juce::Point<int> (510, 300));
+    const auto overNotice = notice->getScreenBounds().getCentre();
+
+    for (const auto& c : cases)
+    {
+        juce::Desktop::setMousePosition (away);
+        {
+            const std::lock_guard<std::mutex> lock (service.stateMutex);
+            service.snapshot = c.snapshot;
+        }
+        // The notice takes the state on its own 500 ms tick.
+        ASSERT_TRUE (pumpUntil ([&] { return notice->getTooltip() == c.tooltip; })) << c.what;
+        ASSERT_TRUE (pumpUntil ([&] { return ! tooltips->isVisible(); })) << c.what;
+
+        juce::Desktop::setMousePosition (overNotice);
+        ASSERT_TRUE (pumpUntil ([&] { return tooltips->isVisible(); })) << c.what;
+
+        EXPECT_EQ (paintedText (*tooltips), c.tooltip) << c.what;
+        EXPECT_EQ (paintedText (*tooltips), notice->getTooltip()) << c.what;
+        // Inside the editor, below the pointer.
+        EXPECT_EQ (tooltips->getParentComponent(), &editor);
+        EXPECT_TRUE (editor.getLocalBounds().contains (tooltips->getBounds())) << c.what;
+        EXPECT_GT (tooltips->getY(), editor.getLocalPoint (nullptr, overNotice).y) << c.what;
+        if (c.snapshot.update)
+        {
+            EXPECT_TRUE (quendle::testing::writePng (quendle::testing::renderComponent (editor, 2.0f),
+                                                     outputFile ("notice-tooltip-hovered.png")));
+        }
+    }
+
+    juce::Desktop::setMousePosition (away);
+    EXPECT_TRUE (pumpUntil ([&] { return ! tooltips->isVisible(); }));
 }

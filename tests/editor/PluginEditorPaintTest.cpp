@@ -431,3 +431,47 @@ TEST_F (EditorPaintTest, AMeterTickRepaintsItsAreasWithTheSamePixelsAndWithoutBl
                                      });
     EXPECT_FALSE (ofKind (edge, OpKind::clipToImageAlpha).empty());
 }
+
+TEST_F (EditorPaintTest, EachCaptionEndsInsideItsBoxSoARepaintOfAButtonBesideItKeepsEveryPixel)
+{
+    // "CHNL" measures 24.85 pixels in its font and its box is 24 wide: the framework would let it run
+    // on into the solo button, so it is narrowed to the box; the shorter captions keep their width.
+    const auto all = columns();
+    for (int column = 0; column < 5; ++column)
+    {
+        const auto& c = all[(size_t) column];
+        const auto box = Probe::captionArea (editor, column).toFloat();
+        const auto word = findWord (ops, c.caption, kTextStrong);
+        ASSERT_TRUE (word.has_value()) << c.caption;
+        EXPECT_NEAR (word->origin.x, c.captionX, 0.5f) << c.caption;
+        EXPECT_LE (word->origin.x + word->width, box.getRight() + 1.0e-3f) << c.caption;
+        const auto natural = juce::Font (9.5f, juce::Font::bold).getStringWidthFloat (c.caption);
+        if (natural <= box.getWidth())
+        {
+            EXPECT_EQ (word->font.getHorizontalScale(), 1.0f) << c.caption;
+        }
+    }
+
+    // A title-row button that changes repaints only its own bounds, and the editor's paint under it
+    // must come out as a full paint draws it there.
+    std::vector<juce::Component*> buttons { &Probe::dryMute (editor) };
+    for (int k = 0; k < 4; ++k)
+    {
+        buttons.push_back (&Probe::solo (editor, k));
+        buttons.push_back (&Probe::mute (editor, k));
+    }
+    const auto full = renderComponent (editor);
+    for (auto* button : buttons)
+    {
+        const auto area = button->getBounds();
+        juce::Image partial (juce::Image::ARGB, 620, 390, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (partial);
+            g.reduceClipRegion (area);
+            editor.paintEntireComponent (g, false);
+        }
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ASSERT_EQ (partial.getPixelAt (x, y), full.getPixelAt (x, y)) << x << ", " << y;
+    }
+}

@@ -2,9 +2,11 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
+#include "support/ImageAssertions.h"
 #include "support/MouseEvents.h"
 #include "support/ProcessorProbe.h"
 #include "support/RecordingGraphicsContext.h"
+#include "support/SoftwareRender.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +105,10 @@ TEST_F (EditorTest, EveryChildHasTheBoundsOfTheLayoutTableAndNoTwoOverlap)
         ++checked;
     }
     EXPECT_EQ (checked, expected.size());
-    EXPECT_EQ ((size_t) editor->getNumChildComponents(), Probe::namedChildren (*editor).size());
+    // The one child beyond the controls: the tooltip window, hidden and without bounds until a tip shows.
+    EXPECT_EQ ((size_t) editor->getNumChildComponents(), Probe::namedChildren (*editor).size() + 1);
+    ASSERT_NE (Probe::tooltipWindow (*editor), nullptr);
+    EXPECT_EQ (Probe::tooltipWindow (*editor)->getBounds(), juce::Rectangle<int>());
 
     const auto children = editor->getChildren();
     for (int i = 0; i < children.size(); ++i)
@@ -116,12 +121,60 @@ TEST_F (EditorTest, HostsTheUpdateNoticeLastInTheHeaderInTheCreamLook)
 {
     auto* notice = Probe::updateNotice (*editor);
     ASSERT_NE (notice, nullptr);
-    EXPECT_EQ (editor->getChildren().getLast(), notice);
+    // Last of the controls; only the tooltip window, which stays on top, comes after it.
+    const auto children = editor->getChildren();
+    ASSERT_GE (children.size(), 2);
+    EXPECT_EQ (children[children.size() - 2], notice);
+    EXPECT_EQ (children.getLast(), Probe::tooltipWindow (*editor));
     EXPECT_EQ (notice->getName(), "Quendle update notice");
     EXPECT_EQ (notice->findColour (juce::TextButton::textColourOffId), juce::Colour (0xff777267));
     EXPECT_EQ (&notice->getLookAndFeel(), &getFlatCreamAlertLookAndFeel());
     EXPECT_EQ (notice->getButtonText(), processor.getUpdateService().config.version);
     EXPECT_EQ (notice->getButtonText(), "1.0.2");
+}
+
+TEST_F (EditorTest, EachCaptionBoxRunsFromPastItsLampToTheFirstButtonOfItsRowAndMeetsNoButton)
+{
+    // DRY: from x 22 to its mute at 64; compressor column k (x0 = 88 + 80 k): from x0 + 14 to its solo
+    // button at x0 + 38.
+    std::vector<juce::Rectangle<int>> expected { { 22, 29, 42, 16 } };
+    for (int k = 0; k < 4; ++k)
+        expected.push_back ({ 88 + 80 * k + 14, 29, 24, 16 });
+
+    for (int column = 0; column < 5; ++column)
+    {
+        const auto box = Probe::captionArea (*editor, column);
+        EXPECT_EQ (box, expected[(size_t) column]) << "column " << column;
+        for (const auto& [name, child] : Probe::namedChildren (*editor))
+        {
+            if (dynamic_cast<juce::Button*> (child) != nullptr)
+            {
+                EXPECT_FALSE (box.intersects (child->getBounds()))
+                    << "column " << column << " " << box.toString() << " meets " << name << " "
+                    << child->getBounds().toString();
+            }
+        }
+    }
+}
+
+TEST_F (EditorTest, TheTooltipWindowIsAHiddenChildOnTopThatGoesWithTheEditor)
+{
+    juce::Component::SafePointer<juce::TooltipWindow> tooltips (Probe::tooltipWindow (*editor));
+    ASSERT_NE (tooltips.getComponent(), nullptr);
+    EXPECT_EQ (tooltips->getParentComponent(), editor.get());
+    EXPECT_TRUE (tooltips->isAlwaysOnTop());
+    EXPECT_FALSE (tooltips->isVisible());
+    EXPECT_FALSE (tooltips->isOnDesktop());
+
+    // Hidden, it adds nothing to what the window shows.
+    const auto with = renderComponent (*editor);
+    editor->removeChildComponent (tooltips);
+    const auto without = renderComponent (*editor);
+    editor->addChildComponent (tooltips);
+    EXPECT_TRUE (samePixels (with, without));
+
+    editor.reset();
+    EXPECT_EQ (tooltips.getComponent(), nullptr);
 }
 
 TEST_F (EditorTest, ColumnsTakeTheirAccentsAndTheGainReductionBarsADarkerShadeWhereTheAccentIsLight)

@@ -45,6 +45,10 @@ struct QuendleEditorProbe
     static quilm::BacklitButton& hqButton (Editor& e) { return e.hqButton; }
     static quilm::StereoBarMeter& ioMeter (Editor& e) { return e.ioMeter; }
     static kvl::updates::Indicator* updateNotice (Editor& e) { return e.updateIndicator.get(); }
+    static juce::TooltipWindow* tooltipWindow (Editor& e) { return e.tooltipWindow.get(); }
+
+    /** The box of a column's caption: 0 is DRY, k + 1 is branch k. */
+    static juce::Rectangle<int> captionArea (const Editor& e, int column) { return e.captionArea (column); }
 
     static const quilm::Theme& theme (Editor& e) { return e.theme; }
     static const quilm::Theme& columnTheme (Editor& e, int column) { return e.columnThemes[(size_t) column]; }

@@ -527,8 +527,9 @@ const GlyphTable& glyphTableFor (const juce::Font& font)
     juce::String characters;
     for (juce::juce_wchar c = 32; c < 127; ++c)
         characters += juce::String::charToString (c);
-    // Degree, micro, times, en dash, minus, ellipsis, arrows, check mark: the symbols a label may show.
-    for (const juce::juce_wchar c : { 0xb0, 0xb5, 0xd7, 0x2013, 0x2212, 0x2026, 0x2191, 0x2193, 0x2713 })
+    // Degree, micro, times, en and em dash, minus, ellipsis, arrows, check mark: the symbols a label or
+    // tooltip may show.
+    for (const juce::juce_wchar c : { 0xb0, 0xb5, 0xd7, 0x2013, 0x2014, 0x2212, 0x2026, 0x2191, 0x2193, 0x2713 })
         characters += juce::String::charToString (c);
 
     juce::Array<int> glyphs;

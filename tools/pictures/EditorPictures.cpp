@@ -110,6 +110,32 @@ void addPopupMenu (PictureBook& book)
               2.0f);
 }
 
+/** The notice's tooltip while an update is offered, as a user hovering the notice sees it. The tooltip
+    window is a child of the editor, so the framework draws it without a display; displayTip places it
+    from the pointer's position as hovering does. */
+void addNoticeTooltip (PictureBook& book)
+{
+    QuendleAudioProcessor processor;
+    QuendleAudioProcessorEditor editor (processor);
+    QuendleEditorProbe::tickMeters (editor);
+
+    auto& service = processor.getUpdateService();
+    {
+        const std::lock_guard<std::mutex> lock (service.stateMutex);
+        service.snapshot.update = kvl::updates::Release { 7, "1.1.0", "stable", 110000, { "x86_64" }, { "VST3" } };
+    }
+    auto* notice = QuendleEditorProbe::updateNotice (editor);
+    notice->refresh (false);
+    notice->setState (juce::Button::buttonOver);
+
+    const auto pointer = notice->getBounds().getCentre();
+    QuendleEditorProbe::tooltipWindow (editor)->displayTip (editor.localPointToGlobal (pointer), notice->getTooltip());
+
+    // The whole window is painted, as its peer would, and the header's right part kept.
+    const juce::Rectangle<int> header (140, 0, 480, 64);
+    book.add ("editor-notice-tooltip", testing::renderComponent (editor, 2.0f).getClippedImage (header * 2),
+              "the update notice's tooltip while an update is offered, under the pointer on the notice");
+}
 } // namespace
 
 void addEditorPictures (PictureBook& book)
@@ -117,6 +143,7 @@ void addEditorPictures (PictureBook& book)
     addWindowAtDefaults (book);
     addWindowPlaying (book);
     addPopupMenu (book);
+    addNoticeTooltip (book);
     // An alert window opens as a window of its own, so its picture comes from the window test, which
     // runs with a display: tests/output/alert-window.png in the build folder.
 }
