@@ -164,27 +164,30 @@ BarMeter::Areas BarMeter::areasFor (juce::Rectangle<float> bounds, bool withClip
 {
     Areas areas;
     areas.bar = bounds;
-    if (! withClipLed)
-        return areas;
 
-    // A NaN or negative fraction reserves nothing rather than growing the bar past the bounds.
-    const auto fraction = std::isnan (ledFraction) ? 0.0f : juce::jmax (0.0f, ledFraction);
-    if (vertical)
+    if (withClipLed)
     {
-        const auto a = juce::jmin (bounds.getHeight(), fraction * bounds.getWidth());
-        areas.lamp = bounds.withHeight (a);
-        areas.bar = bounds.withTrimmedTop (a);
-    }
-    else
-    {
-        const auto a = juce::jmin (bounds.getWidth(), fraction * bounds.getHeight());
-        areas.lamp = bounds.withLeft (bounds.getRight() - a);
-        areas.bar = bounds.withWidth (bounds.getWidth() - a);
+        // A NaN or negative fraction reserves nothing rather than growing the bar past the bounds.
+        const auto fraction = std::isnan (ledFraction) ? 0.0f : juce::jmax (0.0f, ledFraction);
+        if (vertical)
+        {
+            const auto a = juce::jmin (bounds.getHeight(), fraction * bounds.getWidth());
+            areas.lamp = bounds.withHeight (a);
+            areas.bar = bounds.withTrimmedTop (a);
+        }
+        else
+        {
+            const auto a = juce::jmin (bounds.getWidth(), fraction * bounds.getHeight());
+            areas.lamp = bounds.withLeft (bounds.getRight() - a);
+            areas.bar = bounds.withWidth (bounds.getWidth() - a);
+        }
+
+        const auto lens = areas.lamp.reduced (0.3f * areas.lamp.getWidth(), 0.3f * areas.lamp.getHeight());
+        areas.lampCentre = lens.getCentre();
+        areas.lampRadius = 0.5f * juce::jmin (lens.getWidth(), lens.getHeight());
     }
 
-    const auto lens = areas.lamp.reduced (0.3f * areas.lamp.getWidth(), 0.3f * areas.lamp.getHeight());
-    areas.lampCentre = lens.getCentre();
-    areas.lampRadius = 0.5f * juce::jmin (lens.getWidth(), lens.getHeight());
+    areas.content = contentAreaFor (areas.bar, vertical);
     return areas;
 }
 
@@ -258,7 +261,7 @@ void BarMeter::paint (juce::Graphics& g)
 
     paintWell (g, bar);
 
-    const auto content = contentAreaFor (bar, vertical);
+    const auto content = areas.content;
     const auto level = fractionOf (displayedDb, minDb, maxDb);
     const auto secondary = fractionOf (smoothedSecondaryDb, minDb, maxDb);
     const auto peak = fractionOf (peakHoldDb, minDb, maxDb);
