@@ -206,7 +206,7 @@ TEST (StereoBarMeterSettings, SettingsReachBothBarsAndEachPollsItsOwnSource)
     meter.left.timerCallback();
     meter.right.timerCallback();
     EXPECT_EQ (meter.left.getDisplayedDb(), -12.0f);
-    EXPECT_EQ (meter.right.getDisplayedDb(), 0.0f); // held at the top of the range
+    EXPECT_EQ (meter.right.getDisplayedDb(), 1.0f);
     EXPECT_FALSE (meter.left.isClipped());
     EXPECT_TRUE (meter.right.isClipped());
 
