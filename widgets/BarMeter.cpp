@@ -20,6 +20,16 @@ constexpr float kContinuousCorner = 1.5f;
 const juce::Colour kDarkWell { 0xff07090c };
 const juce::Colour kLampHousing { 0xff1a0c0a };
 
+/** One step of the secondary reading's one-pole. Two finite readings further apart than the largest
+    float take the step in double, where their difference cannot overflow into a reading that sticks. */
+float smoothingStep (float smoothed, float reading) noexcept
+{
+    const auto step = (reading - smoothed) * kSecondarySmoothing;
+    if (std::isfinite (step))
+        return smoothed + step;
+    return static_cast<float> (smoothed + (static_cast<double> (reading) - smoothed) * kSecondarySmoothing);
+}
+
 } // namespace
 
 BarMeter::BarMeter() = default;
@@ -43,14 +53,15 @@ float BarMeter::fractionOf (float db, float lowDb, float highDb)
     return juce::jlimit (0.0f, 1.0f, (db - lowDb) / span);
 }
 
-// Readings are held inside the scale: one above the top or infinite would otherwise keep the bar
-// (or the peak) pinned for as long as it takes to fall back, and NaN would stick for good.
+// Only readings that are not finite are replaced: +inf would pin the bar and the peak for good and
+// NaN would stick in the smoothed reading for good. A finite reading, above the scale too, takes the
+// ballistics as it is.
 float BarMeter::readingFrom (Source levelSource) const noexcept
 {
     const auto v = levelSource->load (std::memory_order_relaxed);
-    if (std::isnan (v))
-        return minDb;
-    return std::max (minDb, std::min (v, maxDb));
+    if (std::isfinite (v))
+        return v;
+    return v > 0.0f ? maxDb : minDb;
 }
 
 void BarMeter::timerCallback()
@@ -69,7 +80,7 @@ void BarMeter::timerCallback()
         displayedDb = juce::jmax (displayedDb - releaseDbPerSec * kTickSeconds, v);
 
     if (secondarySource != nullptr)
-        smoothedSecondaryDb += (readingFrom (secondarySource) - smoothedSecondaryDb) * kSecondarySmoothing;
+        smoothedSecondaryDb = smoothingStep (smoothedSecondaryDb, readingFrom (secondarySource));
 
     if (displayedDb >= peakHoldDb)
     {
@@ -164,27 +175,30 @@ BarMeter::Areas BarMeter::areasFor (juce::Rectangle<float> bounds, bool withClip
 {
     Areas areas;
     areas.bar = bounds;
-    if (! withClipLed)
-        return areas;
 
-    // A NaN or negative fraction reserves nothing rather than growing the bar past the bounds.
-    const auto fraction = std::isnan (ledFraction) ? 0.0f : juce::jmax (0.0f, ledFraction);
-    if (vertical)
+    if (withClipLed)
     {
-        const auto a = juce::jmin (bounds.getHeight(), fraction * bounds.getWidth());
-        areas.lamp = bounds.withHeight (a);
-        areas.bar = bounds.withTrimmedTop (a);
-    }
-    else
-    {
-        const auto a = juce::jmin (bounds.getWidth(), fraction * bounds.getHeight());
-        areas.lamp = bounds.withLeft (bounds.getRight() - a);
-        areas.bar = bounds.withWidth (bounds.getWidth() - a);
+        // A NaN or negative fraction reserves nothing rather than growing the bar past the bounds.
+        const auto fraction = std::isnan (ledFraction) ? 0.0f : juce::jmax (0.0f, ledFraction);
+        if (vertical)
+        {
+            const auto a = juce::jmin (bounds.getHeight(), fraction * bounds.getWidth());
+            areas.lamp = bounds.withHeight (a);
+            areas.bar = bounds.withTrimmedTop (a);
+        }
+        else
+        {
+            const auto a = juce::jmin (bounds.getWidth(), fraction * bounds.getHeight());
+            areas.lamp = bounds.withLeft (bounds.getRight() - a);
+            areas.bar = bounds.withWidth (bounds.getWidth() - a);
+        }
+
+        const auto lens = areas.lamp.reduced (0.3f * areas.lamp.getWidth(), 0.3f * areas.lamp.getHeight());
+        areas.lampCentre = lens.getCentre();
+        areas.lampRadius = 0.5f * juce::jmin (lens.getWidth(), lens.getHeight());
     }
 
-    const auto lens = areas.lamp.reduced (0.3f * areas.lamp.getWidth(), 0.3f * areas.lamp.getHeight());
-    areas.lampCentre = lens.getCentre();
-    areas.lampRadius = 0.5f * juce::jmin (lens.getWidth(), lens.getHeight());
+    areas.content = contentAreaFor (areas.bar, vertical);
     return areas;
 }
 
@@ -258,7 +272,7 @@ void BarMeter::paint (juce::Graphics& g)
 
     paintWell (g, bar);
 
-    const auto content = contentAreaFor (bar, vertical);
+    const auto content = areas.content;
     const auto level = fractionOf (displayedDb, minDb, maxDb);
     const auto secondary = fractionOf (smoothedSecondaryDb, minDb, maxDb);
     const auto peak = fractionOf (peakHoldDb, minDb, maxDb);

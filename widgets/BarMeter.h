@@ -17,11 +17,12 @@ class BarMeter : public juce::Component, private juce::Timer
 public:
     using Source = const std::atomic<float>*;
 
-    /** The bar and the clip lamp inside the meter's bounds. Without a lamp, lamp is empty and
-        lampRadius is 0. */
+    /** The bar, the part of it the level fills, and the clip lamp inside the meter's bounds.
+        Without a lamp, lamp is empty and lampRadius is 0. */
     struct Areas
     {
         juce::Rectangle<float> bar;
+        juce::Rectangle<float> content;
         juce::Rectangle<float> lamp;
         juce::Point<float> lampCentre;
         float lampRadius = 0.0f;
@@ -75,7 +76,8 @@ public:
     bool isVertical() const noexcept { return orientation == 0; }
     bool isGainReduction() const noexcept { return mode == 1; }
 
-    /** Bar and lamp areas for the given bounds. */
+    /** Bar, content and lamp areas for the given bounds: what paint draws in, and what a scale
+        beside the bar lines up with. */
     static Areas areasFor (juce::Rectangle<float> bounds, bool withClipLed, float ledFraction, bool vertical);
     /** The part of the bar the segments or the continuous bar fill. */
     static juce::Rectangle<float> contentAreaFor (juce::Rectangle<float> bar, bool vertical);

@@ -227,24 +227,67 @@ float Fader::capProportion()
     return clampProportion (static_cast<float> (valueToProportionOfLength (value)));
 }
 
+bool Fader::isFlatLook() const
+{
+    return style == 2 || style == 3;
+}
+
+Fader::Layout Fader::layoutFor (juce::Rectangle<float> bounds, float proportion) const
+{
+    if (isFlatLook())
+        return flatLayout (bounds, showCapValue, isVertical(), proportion);
+    return consoleLayout (bounds, style, isVertical(), proportion);
+}
+
 void Fader::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     if (bounds.isEmpty())
         return;
 
-    const auto vertical = isVertical();
-    const auto proportion = capProportion();
+    const auto layout = layoutFor (bounds, capProportion());
 
-    if (style == 2 || style == 3)
-        paintFlat (g, bounds, vertical, proportion, style == 3);
+    if (isFlatLook())
+        drawFlat (g, layout, style == 3);
     else
-        paintConsole (g, bounds, vertical, proportion);
+        paintConsole (g, layout);
 }
 
-void Fader::paintConsole (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, float proportion)
+juce::MouseEvent Fader::onSliderTravel (const juce::MouseEvent& e)
 {
-    const auto layout = consoleLayout (bounds, style, vertical, proportion);
+    // The framework slider maps the pointer linearly over the look-and-feel's slider bounds (inset by
+    // its thumb radius, in whole pixels) and snaps the value to it on a press. Moving the pointer to
+    // the same proportion of those bounds as it has of the drawn travel keeps the cap under it.
+    const auto layout = layoutFor (getLocalBounds().toFloat(), 0.0f);
+    const auto region = getLookAndFeel().getSliderLayout (*this).sliderBounds.toFloat();
+    auto position = e.position;
+
+    if (layout.vertical)
+    {
+        const auto p = layout.travel > 0.0f ? (layout.start.y - position.y) / layout.travel : 0.0f;
+        position.y = region.getY() + (1.0f - p) * region.getHeight();
+    }
+    else
+    {
+        const auto p = layout.travel > 0.0f ? (position.x - layout.start.x) / layout.travel : 0.0f;
+        position.x = region.getX() + p * region.getWidth();
+    }
+
+    return e.withNewPosition (position);
+}
+
+void Fader::mouseDown (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDown (onSliderTravel (e));
+}
+
+void Fader::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDrag (onSliderTravel (e));
+}
+
+void Fader::paintConsole (juce::Graphics& g, const Layout& layout)
+{
     const auto slot = layout.band (kSlotWidth);
 
     g.setFont (FontOptions (8.5f));
@@ -254,13 +297,13 @@ void Fader::paintConsole (juce::Graphics& g, juce::Rectangle<float> bounds, bool
     g.fillRoundedRectangle (slot, kSlotCorner);
     detail::innerShadow (g, slot, kSlotCorner, 1.0f);
 
-    if (vertical)
+    if (layout.vertical)
     {
         g.setColour (white (isLight (theme.background) ? 0.45f : 0.07f));
         g.drawLine (slot.getRight() + 0.7f, slot.getY() + 3.0f, slot.getRight() + 0.7f, slot.getBottom() - 3.0f, 1.0f);
     }
 
-    drawCap (g, layout.cap, vertical);
+    drawCap (g, layout.cap, layout.vertical);
 }
 
 void Fader::drawConsoleScale (juce::Graphics& g, const Layout& layout)
@@ -369,9 +412,12 @@ void Fader::paintFlat (juce::Graphics& g, juce::Rectangle<float> bounds, bool ve
     if (bounds.isEmpty())
         return;
 
-    const auto layout = flatLayout (bounds, showCapValue, vertical, proportion);
+    drawFlat (g, flatLayout (bounds, showCapValue, vertical, proportion), shaded);
+}
 
-    if (vertical)
+void Fader::drawFlat (juce::Graphics& g, const Layout& layout, bool shaded)
+{
+    if (layout.vertical)
     {
         g.setFont (FontOptions (8.0f));
         drawFlatScale (g, layout);

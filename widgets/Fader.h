@@ -21,6 +21,9 @@ public:
     ~Fader() override;
 
     void paint (juce::Graphics& g) override;
+    /** Presses and drags move the value along the travel the fader draws. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
 
     void paintFlat (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, float proportion, bool shaded);
     /** Cap shadow, then the console cap (or the ribbed cap in style 1). */
@@ -54,6 +57,8 @@ public:
     static Layout consoleLayout (juce::Rectangle<float> bounds, int style, bool vertical, float proportion);
     /** Styles 2 and 3: the larger cap when the value is printed on it. */
     static Layout flatLayout (juce::Rectangle<float> bounds, bool showCapValue, bool vertical, float proportion);
+    /** This fader's look in bounds: the geometry painting and the pointer share. */
+    Layout layoutFor (juce::Rectangle<float> bounds, float proportion) const;
     /** "+6.0", "-3.5", "0.0", "-12", "+10": one decimal below 9.95 in size, whole numbers above. */
     static juce::String capValueText (double value);
 
@@ -65,13 +70,19 @@ public:
     std::vector<std::pair<float, juce::String>> scaleMarks;
 
 private:
-    void paintConsole (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, float proportion);
+    void paintConsole (juce::Graphics& g, const Layout& layout);
+    void drawFlat (juce::Graphics& g, const Layout& layout, bool shaded);
+    /** The event moved to where the framework slider's own mapping gives the pointer's proportion
+        of this fader's travel. */
+    juce::MouseEvent onSliderTravel (const juce::MouseEvent& e);
     void drawConsoleScale (juce::Graphics& g, const Layout& layout);
     void drawFlatScale (juce::Graphics& g, const Layout& layout);
     void drawFlatTrack (juce::Graphics& g, const Layout& layout, bool shaded);
     /** The cap's position: the value's proportion, or the bottom for a value that is not a number. */
     float capProportion();
     bool isVertical() const;
+    /** Styles 2 and 3; every other style draws as a console fader. */
+    bool isFlatLook() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fader)
 };

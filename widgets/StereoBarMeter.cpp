@@ -37,9 +37,8 @@ StereoBarMeter::Layout StereoBarMeter::layoutFor (juce::Rectangle<int> bounds)
 
 juce::Range<float> StereoBarMeter::scaleSpanFor (juce::Rectangle<int> leftBar, bool withClipLed, float ledFraction)
 {
-    const auto bar = leftBar.toFloat();
-    const auto lamp = withClipLed ? ledFraction * bar.getWidth() : 0.0f;
-    return { bar.getY() + lamp + 0.006f * bar.getHeight(), bar.getBottom() - 2.0f };
+    const auto content = BarMeter::areasFor (leftBar.toFloat(), withClipLed, ledFraction, true).content;
+    return { content.getY(), content.getBottom() };
 }
 
 std::optional<juce::Rectangle<float>> StereoBarMeter::markRectFor (float db, float minDb, float maxDb,

@@ -40,8 +40,8 @@ public:
     void setCaptions (const juce::String& leftCaption, const juce::String& rightCaption);
 
     static Layout layoutFor (juce::Rectangle<int> bounds);
-    /** Top and bottom of the scale column's span, taken from the left bar so the marks line up
-        with its content. */
+    /** Top and bottom of the scale column's span: the content the left bar fills, so that each
+        mark sits where the bars light to at its level. */
     static juce::Range<float> scaleSpanFor (juce::Rectangle<int> leftBar, bool withClipLed, float ledFraction);
     /** Text box of the scale mark for db, centred across bounds; nothing when db lies outside
         minDb..maxDb. */

@@ -481,11 +481,11 @@ TEST_F (EditorTest, MetersShowThePublishedValuesTheyWereHanded)
     for (auto* m : Probe::meters (*editor))
         EXPECT_FALSE (m->isClipped());
 
-    // The stereo meter's top is 0 dB, the DRY meter's +6.
+    // Above the stereo meter's 0 dB top, under the DRY meter's +6: both keep the reading as it is.
     processor.inLevelDb.store (4.0f);
     Probe::tickMeters (*editor);
     EXPECT_FLOAT_EQ (Probe::dryMeter (*editor).getDisplayedDb(), 4.0f);
-    EXPECT_FLOAT_EQ (Probe::ioMeter (*editor).left.getDisplayedDb(), 0.0f);
+    EXPECT_FLOAT_EQ (Probe::ioMeter (*editor).left.getDisplayedDb(), 4.0f);
 }
 
 TEST_F (EditorTest, ClipLampsLatchOnTheirOwnSideAndAClickClearsEachOne)

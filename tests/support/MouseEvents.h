@@ -6,13 +6,15 @@ namespace quendle::testing
 {
 /** One press of the left button on a component, then drags and a release, delivered as the
     framework delivers them to a component: the same juce::MouseEvent objects from the desktop's
-    main mouse source, with the press position, time and drag flag carried along. Works without a
-    display, where no native window can route real input. */
+    main mouse source, with the press position, time, click count and drag flag carried along; the
+    release of a second click is followed by the double-click. Works without a display, where no
+    native window can route real input. */
 class MouseGesture
 {
 public:
-    MouseGesture (juce::Component& target, juce::Point<float> pressAt)
-        : component (target), downAt (pressAt), downTime (juce::Time::getCurrentTime()), lastAt (pressAt)
+    MouseGesture (juce::Component& target, juce::Point<float> pressAt, int numberOfClicks = 1)
+        : component (target), downAt (pressAt), downTime (juce::Time::getCurrentTime()), lastAt (pressAt),
+          clicks (numberOfClicks)
     {
         component.mouseDown (event (pressAt, buttonDown));
     }
@@ -35,6 +37,8 @@ public:
     {
         released = true;
         component.mouseUp (event (lastAt, juce::ModifierKeys()));
+        if (clicks >= 2)
+            component.mouseDoubleClick (event (lastAt, juce::ModifierKeys()));
     }
 
 private:
@@ -44,7 +48,7 @@ private:
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                                  juce::MouseInputSource::defaultTiltY, &component, &component,
-                                 juce::Time::getCurrentTime(), downAt, downTime, 1, dragged);
+                                 juce::Time::getCurrentTime(), downAt, downTime, clicks, dragged);
     }
 
     const juce::ModifierKeys buttonDown { juce::ModifierKeys::leftButtonModifier };
@@ -52,6 +56,7 @@ private:
     juce::Point<float> downAt;
     juce::Time downTime;
     juce::Point<float> lastAt;
+    int clicks = 1;
     bool dragged = false;
     bool released = false;
 };
@@ -60,6 +65,13 @@ private:
 inline void click (juce::Component& component, juce::Point<float> at)
 {
     MouseGesture (component, at).release();
+}
+
+/** Two clicks at one point, the second counted as a double-click. */
+inline void doubleClick (juce::Component& component, juce::Point<float> at)
+{
+    click (component, at);
+    MouseGesture (component, at, 2).release();
 }
 
 /** A press and release at position. */

@@ -504,35 +504,86 @@ TEST (BarMeterBallistics, WithoutASourceTheReadingsStayPut)
 }
 
 //==============================================================================
-TEST (BarMeterBadInput, NonFiniteAndOutOfRangeReadingsKeepTheMeterSane)
+TEST (BarMeterBadInput, OnlyNonFiniteReadingsAreReplacedAndFiniteOnesKeepTheBallistics)
 {
+    // One tick of a reading on a -60..+6 meter, then the source drops to -60: the bar, the clip latch,
+    // and for how many ticks after the drop the peak line still sits at the top of the scale (counted
+    // up to 300).
     struct Case
     {
         const char* name;
         float reading, displayed;
         bool clips;
+        int peakTicksAtTop;
     };
     const Case cases[] = {
-        { "NaN", kNaN, -60.0f, false },
-        { "+inf", kInf, 6.0f, true },
-        { "-inf", -kInf, -60.0f, false },
-        { "+1e30", 1.0e30f, 6.0f, true },
-        { "-1e30", -1.0e30f, -60.0f, false },
+        { "NaN", kNaN, -60.0f, false, 0 },
+        { "+inf", kInf, 6.0f, true, 45 },
+        { "-inf", -kInf, -60.0f, false, 0 },
+        { "top", 6.0f, 6.0f, true, 45 },
+        { "+18, 12 dB above the top", 18.0f, 18.0f, true, 63 },
+        { "+1e30", 1.0e30f, 1.0e30f, true, 300 }, // falls 20 dB/s, which a float this large does not show
+        { "-1e30", -1.0e30f, -60.0f - kStepDb, false, 0 }, // released from the floor like any fall
+        { "-80, below the floor", -80.0f, -60.0f - kStepDb, false, 0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         MeterRig rig;
         rig.meter.setSize (9, 256);
-        rig.tickAt (c.reading, 3);
+        rig.tickAt (c.reading);
         EXPECT_EQ (rig.meter.getDisplayedDb(), c.displayed);
         EXPECT_EQ (rig.meter.isClipped(), c.clips);
         EXPECT_TRUE (allDrawingsSaneWithin (recordPaint (rig.meter), { 0.0f, 0.0f, 9.0f, 256.0f }));
 
         // The bar falls back from the reading like from any other, at once.
-        rig.tickAt (-30.0f);
-        EXPECT_LE (rig.meter.getDisplayedDb(), std::max (-30.0f, c.displayed - kStepDb + 1.0e-4f));
+        rig.tickAt (-60.0f);
+        EXPECT_EQ (rig.meter.getDisplayedDb(), std::max (-60.0f, c.displayed - kStepDb));
+
+        const auto peakAtTop = [&rig]
+        { return BarMeter::fractionOf (rig.meter.getPeakHoldDb(), -60.0f, 6.0f) == 1.0f; };
+        int ticksAtTop = peakAtTop() ? 1 : 0;
+        for (int tick = 1; tick < 300 && peakAtTop(); ++tick)
+        {
+            rig.tick();
+            ticksAtTop += peakAtTop() ? 1 : 0;
+        }
+        EXPECT_EQ (ticksAtTop, c.peakTicksAtTop);
         EXPECT_TRUE (std::isfinite (rig.meter.getPeakHoldDb()));
+        EXPECT_TRUE (allDrawingsSaneWithin (recordPaint (rig.meter), { 0.0f, 0.0f, 9.0f, 256.0f }));
+    }
+}
+
+TEST (BarMeterBadInput, TheSmoothedSecondaryReadingSurvivesAnyReadingAndSettlesBack)
+{
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    const float sequences[][3] = {
+        { kNaN, kNaN, kNaN },
+        { kInf, -kInf, kInf },
+        { kLargest, -kLargest, kLargest }, // differences past the largest float
+        { -kLargest, kLargest, -kLargest },
+    };
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE (juce::String (sequence[0]) + ", " + juce::String (sequence[1]) + ", "
+                      + juce::String (sequence[2]));
+        std::atomic<float> level { -20.0f };
+        std::atomic<float> secondary { -20.0f };
+        BarMeter meter;
+        meter.setSource (&level, &secondary);
+        for (const auto reading : sequence)
+            for (int tick = 0; tick < 5; ++tick)
+            {
+                secondary = reading;
+                meter.timerCallback();
+                ASSERT_TRUE (std::isfinite (meter.getSmoothedSecondaryDb()));
+            }
+
+        // 0.895 per tick brings even the largest float back within a hundredth of a dB in 1000 ticks.
+        secondary = -20.0f;
+        for (int tick = 0; tick < 1000; ++tick)
+            meter.timerCallback();
+        EXPECT_NEAR (meter.getSmoothedSecondaryDb(), -20.0f, 0.01f);
     }
 }
 

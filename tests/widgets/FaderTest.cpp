@@ -601,7 +601,7 @@ TEST (Fader, HorizontalFlatFaderHasNoScaleAndRunsItsShadedTrackAcross)
 }
 
 //==============================================================================
-TEST (Fader, PressingAndDraggingMovesTheValueAlongTheTaper)
+TEST (Fader, PressingAndDraggingMovesTheValueAlongTheDrawnTravel)
 {
     SizedFader sized (3);
     styleAsEditorFader (sized.fader);
@@ -611,15 +611,15 @@ TEST (Fader, PressingAndDraggingMovesTheValueAlongTheTaper)
     int changes = 0;
     sized.fader.onValueChange = [&changes] { ++changes; };
 
-    // The framework maps the slider's own region (12 px in from each end) linearly to the proportion.
+    // The editor's look on 56 x 256 draws its travel from y = 248 up to y = 8 (240 pixels).
     MouseGesture gesture (sized.fader, { 28.0f, 128.0f });
     EXPECT_NEAR (sized.fader.getValue(), -14.285715, 1.0e-4);
 
-    gesture.dragTo ({ 28.0f, 12.0f });
+    gesture.dragTo ({ 28.0f, 8.0f });
     EXPECT_DOUBLE_EQ (sized.fader.getValue(), 6.0);
     gesture.dragTo ({ 30.0f, 400.0f });
     EXPECT_DOUBLE_EQ (sized.fader.getValue(), -60.0);
-    gesture.dragTo ({ 28.0f, 12.0f + 0.25f * 232.0f });
+    gesture.dragTo ({ 28.0f, 8.0f + 0.25f * 240.0f });
     EXPECT_NEAR (sized.fader.getValue(), 0.0, 1.0e-4);
     gesture.release();
 
@@ -635,11 +635,181 @@ TEST (Fader, HorizontalFaderFollowsTheMouseAcross)
     MouseGesture gesture (sized.fader, { 12.0f, 15.0f });
     EXPECT_DOUBLE_EQ (sized.fader.getValue(), 0.0);
     gesture.dragTo ({ 100.0f, 15.0f });
-    EXPECT_NEAR (sized.fader.getValue(), 0.5, 1.0e-9);
+    EXPECT_NEAR (sized.fader.getValue(), 0.5, 1.0e-6);
     gesture.release();
 
     const auto caps = roundedFills (sized.paint(), Fader::flatLayout ({ 0, 0, 200, 30 }, false, false, 0.5f).cap, 4.5f);
     EXPECT_EQ (caps.size(), 1u);
+}
+
+namespace
+{
+/** A look on a -60..+6 dB console-taper fader of one size and orientation. */
+struct PointerCase
+{
+    int style;
+    bool showCapValue;
+    int width, height;
+    bool horizontal;
+};
+
+std::string nameOf (const PointerCase& c)
+{
+    return "style " + std::to_string (c.style) + (c.showCapValue ? " with value " : " ") + std::to_string (c.width)
+           + " x " + std::to_string (c.height) + (c.horizontal ? " horizontal" : " vertical");
+}
+
+/** Every look in both orientations; 40 x 200 is the editor's fader, 300 pixels tall a console fader. */
+std::vector<PointerCase> pointerCases()
+{
+    std::vector<PointerCase> cases;
+    const std::pair<int, bool> looks[] = { { 0, false }, { 1, false }, { 2, false },
+                                           { 2, true },  { 3, false }, { 3, true } };
+    for (const auto& [style, showCapValue] : looks)
+    {
+        cases.push_back ({ style, showCapValue, 40, 200, false });
+        cases.push_back ({ style, showCapValue, 40, 300, false });
+        cases.push_back ({ style, showCapValue, 200, 40, true });
+    }
+    return cases;
+}
+
+struct PointerFader
+{
+    explicit PointerFader (const PointerCase& c) : sized (c.style, c.width, c.height, c.horizontal)
+    {
+        sized.fader.setNormalisableRange (Fader::consoleTaperRange (-60.0, 6.0));
+        sized.fader.showCapValue = c.showCapValue;
+        sized.fader.setVisible (true);
+    }
+
+    /** The drawn layout at the fader's value, from the look's own geometry. */
+    Fader::Layout drawn()
+    {
+        auto& f = sized.fader;
+        const auto bounds = f.getLocalBounds().toFloat();
+        const auto vertical = f.getSliderStyle() != juce::Slider::LinearHorizontal;
+        const auto p = (float) f.valueToProportionOfLength (f.getValue());
+        return f.style >= 2 ? Fader::flatLayout (bounds, f.showCapValue, vertical, p)
+                            : Fader::consoleLayout (bounds, f.style, vertical, p);
+    }
+
+    juce::Point<float> capCentre() { return drawn().cap.getCentre(); }
+
+    /** A point along the travel, d pixels towards its top (or right) end from from. */
+    juce::Point<float> along (juce::Point<float> from, float d)
+    {
+        return drawn().vertical ? from.translated (0.0f, -d) : from.translated (d, 0.0f);
+    }
+
+    SizedFader sized;
+};
+
+constexpr double kPointerValuesDb[] = { -60.0, -27.0, -6.0, 0.0, 6.0 };
+} // namespace
+
+TEST (FaderPointer, PressAndReleaseOnTheCapCentreLeavesTheValueInEveryLook)
+{
+    for (const auto& c : pointerCases())
+        for (const auto db : kPointerValuesDb)
+        {
+            SCOPED_TRACE (nameOf (c) + " at " + std::to_string (db) + " dB");
+            PointerFader pf (c);
+            pf.sized.fader.setValue (db);
+            const auto proportion = pf.sized.fader.valueToProportionOfLength (db);
+
+            click (pf.sized.fader, pf.capCentre());
+            EXPECT_NEAR (pf.sized.fader.getValue(), db, 1.0e-4);
+            EXPECT_NEAR (pf.sized.fader.valueToProportionOfLength (pf.sized.fader.getValue()), proportion, 1.0e-6);
+        }
+}
+
+TEST (FaderPointer, ADragOfTwentyPixelsKeepsTheCapCentreUnderThePointerInEveryLook)
+{
+    for (const auto& c : pointerCases())
+        for (const auto db : kPointerValuesDb)
+            for (const auto distance : { 20.0f, -20.0f })
+            {
+                SCOPED_TRACE (nameOf (c) + " from " + std::to_string (db) + " dB by " + std::to_string (distance));
+                PointerFader pf (c);
+                pf.sized.fader.setValue (db);
+                const auto from = pf.capCentre();
+                const auto to = pf.along (from, distance);
+
+                // Past an end of the travel the cap stops at that end.
+                const auto layout = pf.drawn();
+                const auto reachable = juce::jlimit (0.0f, layout.travel, layout.vertical ? layout.start.y - to.y
+                                                                                          : to.x - layout.start.x);
+                const auto expected = layout.pointAt (reachable / layout.travel);
+
+                MouseGesture gesture (pf.sized.fader, from);
+                for (int step = 1; step <= 4; ++step)
+                    gesture.dragTo (pf.along (from, distance * (float) step / 4.0f));
+                EXPECT_LT (pf.capCentre().getDistanceFrom (expected), 0.5f)
+                    << pf.capCentre().toString() << " for " << expected.toString();
+                gesture.release();
+                EXPECT_LT (pf.capCentre().getDistanceFrom (expected), 0.5f);
+            }
+}
+
+TEST (FaderPointer, BothEndsOfTheDrawnTravelAreReachedExactlyInEveryLook)
+{
+    for (const auto& c : pointerCases())
+    {
+        SCOPED_TRACE (nameOf (c));
+        PointerFader pf (c);
+        pf.sized.fader.setValue (-6.0);
+        const auto layout = pf.drawn();
+
+        MouseGesture gesture (pf.sized.fader, pf.capCentre());
+        gesture.dragTo (layout.pointAt (1.0f));
+        EXPECT_EQ (pf.sized.fader.getValue(), 6.0);
+        gesture.dragTo (layout.pointAt (0.0f));
+        EXPECT_EQ (pf.sized.fader.getValue(), -60.0);
+        gesture.dragTo (pf.along (layout.pointAt (1.0f), 30.0f));
+        EXPECT_EQ (pf.sized.fader.getValue(), 6.0);
+        gesture.dragTo (pf.along (layout.pointAt (0.0f), -30.0f));
+        EXPECT_EQ (pf.sized.fader.getValue(), -60.0);
+    }
+}
+
+TEST (FaderPointer, DoubleClickStillResetsAndTheHostHearsEachGestureBeginAndEnd)
+{
+    struct GestureEar : juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider*) override {}
+        void sliderDragStarted (juce::Slider*) override { events += "begin "; }
+        void sliderDragEnded (juce::Slider*) override { events += "end "; }
+        std::string events;
+    };
+
+    for (const auto& c : pointerCases())
+    {
+        SCOPED_TRACE (nameOf (c));
+        PointerFader pf (c);
+        auto& fader = pf.sized.fader;
+        fader.setDoubleClickReturnValue (true, 0.0);
+        GestureEar ear;
+        fader.addListener (&ear);
+
+        fader.setValue (-27.0);
+        click (fader, pf.capCentre());
+        EXPECT_EQ (ear.events, "begin end ");
+
+        ear.events.clear();
+        const auto from = pf.capCentre();
+        dragMouse (fader, from, pf.along (from, 20.0f), 4);
+        EXPECT_EQ (ear.events, "begin end ");
+
+        ear.events.clear();
+        fader.setValue (-40.0);
+        doubleClick (fader, pf.capCentre());
+        EXPECT_EQ (fader.getValue(), 0.0);
+        // Two clicks, then the reset as a gesture of its own.
+        EXPECT_EQ (ear.events, "begin end begin end begin end ");
+
+        fader.removeListener (&ear);
+    }
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using quendle::testing::recordPaint;
@@ -88,10 +89,10 @@ TEST (StereoBarMeterPaint, MarksSitOnTheLeftBarsSpanAndCaptionsUnderEachBar)
     quendle::testing::setUpAsEditorStereoMeter (meter, Theme::flatCream());
     meter.setSize (188, 246);
 
-    // Span from 0.22 x 70 = 15.4 (the lamp) + 0.006 x 233 down to 233 - 2.
+    // The left bar's content: below the 0.22 x 70 = 15.4 lamp, the bar of 217.6 inset 0.3 x 21.76 at each end.
     const auto span = StereoBarMeter::scaleSpanFor (meter.left.getBounds(), true, 0.22f);
-    EXPECT_NEAR (span.getStart(), 15.4f + 1.398f, 1.0e-4f);
-    EXPECT_NEAR (span.getEnd(), 231.0f, 1.0e-4f);
+    EXPECT_NEAR (span.getStart(), 15.4f + 6.528f, 1.0e-4f);
+    EXPECT_NEAR (span.getEnd(), 233.0f - 6.528f, 1.0e-4f);
     const auto bounds = juce::Rectangle<float> (0.0f, 0.0f, 188.0f, 246.0f);
     const auto zero = StereoBarMeter::markRectFor (0.0f, -60.0f, 0.0f, span, bounds);
     ASSERT_TRUE (zero.has_value());
@@ -101,7 +102,7 @@ TEST (StereoBarMeterPaint, MarksSitOnTheLeftBarsSpanAndCaptionsUnderEachBar)
     EXPECT_EQ (zero->getHeight(), 10.0f);
     const auto bottom = StereoBarMeter::markRectFor (-60.0f, -60.0f, 0.0f, span, bounds);
     ASSERT_TRUE (bottom.has_value());
-    EXPECT_NEAR (bottom->getY(), 226.0f, 1.0e-4f);
+    EXPECT_NEAR (bottom->getY(), 233.0f - 6.528f - 5.0f, 1.0e-4f);
     EXPECT_FALSE (StereoBarMeter::markRectFor (3.0f, -60.0f, 0.0f, span, bounds).has_value());
 
     const auto theme = Theme::flatCream();
@@ -138,6 +139,53 @@ TEST (StereoBarMeterPaint, MarksSitOnTheLeftBarsSpanAndCaptionsUnderEachBar)
     EXPECT_GT (captions[3].bounds.getY(), 233.0f);
 }
 
+TEST (StereoBarMeterPaint, EachMarkSitsWhereTheBarsLightToAtItsLevel)
+{
+    const juce::Point<int> sizes[] = { { 188, 246 }, { 188, 300 }, { 120, 200 } };
+    const auto theme = Theme::flatCream();
+    for (const auto size : sizes)
+        for (const auto db : { 0, -3, -6, -10, -20, -40, -60 })
+        {
+            SCOPED_TRACE (size.toString() + " at " + juce::String (db) + " dB");
+            std::atomic<float> level { (float) db };
+            StereoBarMeter meter;
+            quendle::testing::setUpAsEditorStereoMeter (meter, theme);
+            meter.setSize (size.x, size.y);
+            meter.left.setSource (&level);
+            meter.right.setSource (&level);
+            meter.left.timerCallback();
+            meter.right.timerCallback();
+
+            const auto ops = recordPaint (meter);
+            const auto& runs = textRuns (ops);
+            const auto mark = std::find_if (runs.begin(), runs.end(),
+                                            [db] (const auto& run) { return run.text == juce::String (db); });
+            ASSERT_NE (mark, runs.end());
+
+            // The lit part of each bar is the one fill in the level gradient at full opacity; its top
+            // is the height the bar lights to. At the floor nothing is lit and the track's bottom is.
+            const auto inLevelGradient = [&theme] (const quendle::testing::RecordedOp& op)
+            { return op.hasGradient() && op.fill.gradient->getColour (0) == theme.meterNormal; };
+            for (const auto* bar : { &meter.left, &meter.right })
+            {
+                float litTo = -1.0f;
+                for (const auto& op : quendle::testing::drawingsOf (ops))
+                {
+                    const auto drawn = op.deviceBounds();
+                    if (! inLevelGradient (op) || drawn.getX() < (float) bar->getX()
+                        || drawn.getRight() > (float) bar->getRight())
+                        continue;
+                    if (op.opacity == 1.0f && ! drawn.isEmpty())
+                        litTo = drawn.getY();
+                    else if (op.opacity < 1.0f && db == -60)
+                        litTo = drawn.getBottom();
+                }
+                ASSERT_GE (litTo, 0.0f) << "bar at " << bar->getX();
+                EXPECT_NEAR (mark->bounds.getCentreY(), litTo, 0.5f) << "bar at " << bar->getX();
+            }
+        }
+}
+
 TEST (StereoBarMeterSettings, SettingsReachBothBarsAndEachPollsItsOwnSource)
 {
     std::atomic<float> in { -12.0f };
@@ -158,7 +206,7 @@ TEST (StereoBarMeterSettings, SettingsReachBothBarsAndEachPollsItsOwnSource)
     meter.left.timerCallback();
     meter.right.timerCallback();
     EXPECT_EQ (meter.left.getDisplayedDb(), -12.0f);
-    EXPECT_EQ (meter.right.getDisplayedDb(), 0.0f); // held at the top of the range
+    EXPECT_EQ (meter.right.getDisplayedDb(), 1.0f);
     EXPECT_FALSE (meter.left.isClipped());
     EXPECT_TRUE (meter.right.isClipped());
 
