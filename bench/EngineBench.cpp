@@ -1,4 +1,5 @@
 #include "engine/Decibels.h"
+#include "engine/FeedbackPair.h"
 #include "engine/ParallelCompEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +96,34 @@ void modelProcess (benchmark::State& state)
     state.SetLabel (names[state.range (0)]);
 }
 
+// MU and FET on the same material: each through its own loop, or both in the engine's shared loop.
+void feedbackPairProcess (benchmark::State& state)
+{
+    quendle::ParallelCompEngine engine;
+    engine.prepare (kSampleRate, kBlock);
+    applyDefaults (engine, false);
+    const bool shared = state.range (0) != 0;
+
+    const auto programme = makeProgramme (kBlock);
+    const float* inL = programme.getReadPointer (0);
+    const float* inR = programme.getReadPointer (1);
+    juce::AudioBuffer<float> mu (2, kBlock), fet (2, kBlock);
+    for (auto _ : state)
+    {
+        if (shared)
+            quendle::processMuAndFet (engine.mu, engine.fet, inL, inR, mu.getWritePointer (0), mu.getWritePointer (1),
+                                      fet.getWritePointer (0), fet.getWritePointer (1), kBlock, true);
+        else
+        {
+            engine.mu.processComp (inL, inR, mu.getWritePointer (0), mu.getWritePointer (1), kBlock, true);
+            engine.fet.processComp (inL, inR, fet.getWritePointer (0), fet.getWritePointer (1), kBlock, true);
+        }
+        benchmark::DoNotOptimize (mu.getReadPointer (0));
+        benchmark::DoNotOptimize (fet.getReadPointer (0));
+    }
+    state.SetLabel (shared ? "MU and FET, one loop" : "MU then FET");
+}
+
 void colourStageProcess (benchmark::State& state)
 {
     quendle::ColorStage stage;
@@ -137,6 +166,7 @@ void enginePass (benchmark::State& state)
 
 BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (feedbackPairProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 

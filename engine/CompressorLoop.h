@@ -66,19 +66,20 @@ struct LoopState
     float g;
 };
 
-/** The per-sample loop of the feedback models: the detector hears the previous output, so every
+/** One feedback model's chain, a sample per step: the detector hears the previous output, so every
     step waits on the one before and the whole chain runs sample by sample. `Model` provides
     driveGain, the two detectors, ballistics, scHpf, meterGrDb and feedbackL/R; `curve` maps the
     detector level in dB to the target gain reduction with the model's slope and knee. */
 template <bool stereo, typename Model, typename Curve>
-void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                      int numSamples, Curve& curve) noexcept
+struct FeedbackChain
 {
-    LoopState<Model> st (m);
-    float feedbackL = m.feedbackL;
-    float feedbackR = m.feedbackR;
+    FeedbackChain (Model& model, const Curve& modelCurve) noexcept
+        : m (model), st (model), curve (modelCurve), feedbackL (model.feedbackL), feedbackR (model.feedbackR)
+    {
+    }
 
-    for (int i = 0; i < numSamples; ++i)
+    /** Sample i; in mono inR is not read and outR not written. */
+    void step (const float* inL, const float* inR, float* outL, float* outR, int i) noexcept
     {
         const float xL = inL[i] * st.driveGain;
         const float xR = stereo ? inR[i] * st.driveGain : xL;
@@ -97,9 +98,46 @@ void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL,
         feedbackR = stereo ? xR * gain : feedbackL;
     }
 
-    st.storeInto (m);
-    m.feedbackL = feedbackL;
-    m.feedbackR = feedbackR;
+    void storeIntoModel() const noexcept
+    {
+        st.storeInto (m);
+        m.feedbackL = feedbackL;
+        m.feedbackR = feedbackR;
+    }
+
+    Model& m;
+    LoopState<Model> st;
+    Curve curve;
+    float feedbackL, feedbackR;
+};
+
+template <bool stereo, typename Model, typename Curve>
+void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL, float* outR,
+                      int numSamples, const Curve& curve) noexcept
+{
+    FeedbackChain<stereo, Model, Curve> chain (m, curve);
+    for (int i = 0; i < numSamples; ++i)
+        chain.step (inL, inR, outL, outR, i);
+    chain.storeIntoModel();
+}
+
+/** Two feedback models on the same input in one loop. Their chains do not depend on each other, so
+    the processor runs a step of one while the other waits on its own; each model's arithmetic is
+    exactly that of its own loop. No output may share its buffer with the input or another output. */
+template <bool stereo, typename ModelA, typename CurveA, typename ModelB, typename CurveB>
+void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& curveB,
+                      const float* inL, const float* inR, float* aL, float* aR, float* bL, float* bR,
+                      int numSamples) noexcept
+{
+    FeedbackChain<stereo, ModelA, CurveA> chainA (a, curveA);
+    FeedbackChain<stereo, ModelB, CurveB> chainB (b, curveB);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        chainA.step (inL, inR, aL, aR, i);
+        chainB.step (inL, inR, bL, bR, i);
+    }
+    chainA.storeIntoModel();
+    chainB.storeIntoModel();
 }
 
 /** The feed-forward models in four passes over a short stretch: only the side-chain filters, the

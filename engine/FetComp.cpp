@@ -42,8 +42,6 @@ void FetComp::applyMode() noexcept
 void FetComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, bool stereo)
 {
-    const float s = slope, k = kneeDb;
-    runCompressor<true> (*this, inL, inR, outL, outR, numSamples, stereo,
-                         [s, k] (float levelDb) { return computeTargetGr (levelDb, s, k); });
+    runCompressor<true> (*this, inL, inR, outL, outR, numSamples, stereo, curve());
 }
 } // namespace quendle

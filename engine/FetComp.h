@@ -23,6 +23,14 @@ public:
     /** Applies the normal or "All" curve and timing of the stored allMode. */
     void applyMode() noexcept;
 
+    /** The static curve with the slope and knee of the current mode. */
+    struct Curve
+    {
+        float slope, kneeDb;
+        float operator() (float levelDb) const noexcept { return computeTargetGr (levelDb, slope, kneeDb); }
+    };
+    Curve curve() const noexcept { return { slope, kneeDb }; }
+
     double sampleRate = 44100.0;
     float driveGain = 1.0f;
     float slope = 3.0f;

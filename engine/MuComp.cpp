@@ -53,10 +53,6 @@ void MuComp::setTc (int tc) noexcept
 void MuComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                           int numSamples, bool stereo)
 {
-    runCompressor<true> (*this, inL, inR, outL, outR, numSamples, stereo, [] (float levelDb)
-    {
-        const float slope = 1.0f + 4.0f * juce::jlimit (0.0f, 1.0f, levelDb / 24.0f);
-        return computeTargetGr (levelDb, slope, 6.0f);
-    });
+    runCompressor<true> (*this, inL, inR, outL, outR, numSamples, stereo, curve());
 }
 } // namespace quendle

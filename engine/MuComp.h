@@ -3,6 +3,8 @@
 #include "engine/CompModel.h"
 #include "engine/DetectorParts.h"
 
+#include <algorithm>
+
 namespace quendle
 {
 /** Feedback peak compressor whose ratio rises with level (2:1 to 6:1). */
@@ -21,6 +23,17 @@ public:
 
     /** Time-constant set 0, 1 or 2 (clamped); set 2 releases with two averaged followers. */
     void setTc (int tc) noexcept;
+
+    /** The static curve: the slope rises from 1 to 5 as the detector level goes from 0 to 24 dB. */
+    struct Curve
+    {
+        float operator() (float levelDb) const noexcept
+        {
+            const float slope = 1.0f + 4.0f * std::clamp (levelDb / 24.0f, 0.0f, 1.0f);
+            return computeTargetGr (levelDb, slope, 6.0f);
+        }
+    };
+    Curve curve() const noexcept { return {}; }
 
     double sampleRate = 44100.0;
     float driveGain = 1.0f;

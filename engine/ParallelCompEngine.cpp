@@ -1,6 +1,7 @@
 #include "engine/ParallelCompEngine.h"
 
 #include "engine/Decibels.h"
+#include "engine/FeedbackPair.h"
 
 #include <cmath>
 
@@ -227,9 +228,14 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     trimInput (left, right, n);
     runDelays (n);
 
+    // The two feedback models share one loop, where their serial chains overlap; the other two
+    // run alone. Every model runs on every chunk, soloed, muted or not.
+    processMuAndFet (mu, fet, trimL.data(), trimR.data(), branchL[1].data(), branchR[1].data(),
+                     branchL[2].data(), branchR[2].data(), n, stereo);
     for (size_t b = 0; b < 4; ++b)
     {
-        models[b]->processComp (trimL.data(), trimR.data(), branchL[b].data(), branchR[b].data(), n, stereo);
+        if (models[b] != &mu && models[b] != &fet)
+            models[b]->processComp (trimL.data(), trimR.data(), branchL[b].data(), branchR[b].data(), n, stereo);
         colorStages[b].processBlock (branchL[b].data(), branchR[b].data(), n, stereo);
     }
 

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace quendle::testing
@@ -58,6 +59,17 @@ inline ::testing::AssertionResult samplesNear (const float* expected, const floa
             return ::testing::AssertionFailure()
                    << "sample " << i << ": expected " << juce::String (expected[i], 9)
                    << ", got " << juce::String (actual[i], 9) << " (tolerance " << tolerance << ")";
+    return ::testing::AssertionSuccess();
+}
+
+/** The same bit pattern sample for sample: unlike samplesIdentical, 0 and -0 differ. */
+inline ::testing::AssertionResult samplesBitIdentical (const float* expected, const float* actual, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (std::memcmp (expected + i, actual + i, sizeof (float)) != 0)
+            return ::testing::AssertionFailure()
+                   << "sample " << i << ": expected " << juce::String (expected[i], 9)
+                   << ", got " << juce::String (actual[i], 9);
     return ::testing::AssertionSuccess();
 }
 
