@@ -1,5 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -82,8 +84,8 @@ inline __attribute__ ((always_inline)) void convolveVectors (const int* lagA, co
     }
 }
 
-using Sse2Vector = float __attribute__ ((vector_size (16)));
-using Avx2Vector = float __attribute__ ((vector_size (32)));
+using Sse2Vector = fastmath::FloatLanes4;
+using Avx2Vector = fastmath::FloatLanes8;
 
 void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t terms, const float* h, int n,
                    float* out, int stride) noexcept
