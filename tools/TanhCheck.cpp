@@ -1,5 +1,6 @@
 // Compares the colour stage's four- and eight-lane tanh with the C library's float tanh on every one
-// of the 2^32 float bit patterns, to the bit (NaN payloads and the sign of zero included).
+// of the 2^32 float bit patterns, to the bit (NaN payloads and the sign of zero included), with the
+// default floating-point mode and with denormals flushed and read as zero, as the plug-in runs.
 
 #include "engine/ColorStage.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <xmmintrin.h>
 #include <thread>
 #include <vector>
 
@@ -32,8 +34,11 @@ struct Tally
     std::uint64_t nans = 0, infinities = 0, zeros = 0, denormals = 0;
 };
 
-void checkChunks (std::atomic<std::uint64_t>& next, bool wide, Tally& tally, std::mutex& printLock)
+void checkChunks (std::atomic<std::uint64_t>& next, bool wide, bool flushDenormals, Tally& tally, std::mutex& printLock)
 {
+    // Flush to zero (bit 15) and denormals are zero (bit 6), for this thread only.
+    if (flushDenormals)
+        _mm_setcsr (_mm_getcsr() | 0x8040);
     std::vector<float> input (kChunk), lanes (kChunk);
     for (;;)
     {
@@ -52,14 +57,12 @@ void checkChunks (std::atomic<std::uint64_t>& next, bool wide, Tally& tally, std
         {
             const float x = input[i];
             const std::uint32_t expected = bitsOf (std::tanh (x)), actual = bitsOf (lanes[i]);
-            switch (std::fpclassify (x))
-            {
-                case FP_NAN: ++tally.nans; break;
-                case FP_INFINITE: ++tally.infinities; break;
-                case FP_ZERO: ++tally.zeros; break;
-                case FP_SUBNORMAL: ++tally.denormals; break;
-                default: break;
-            }
+            // By bit pattern: with denormals read as zero, the classifying functions would call them zero.
+            const std::uint32_t exponent = bitsOf (x) & 0x7f800000, mantissa = bitsOf (x) & 0x007fffff;
+            if (exponent == 0x7f800000)
+                ++(mantissa != 0 ? tally.nans : tally.infinities);
+            else if (exponent == 0)
+                ++(mantissa != 0 ? tally.denormals : tally.zeros);
             ++tally.checked;
             if (expected != actual && tally.mismatches++ < 10)
             {
@@ -69,45 +72,49 @@ void checkChunks (std::atomic<std::uint64_t>& next, bool wide, Tally& tally, std
         }
     }
 }
+
+std::uint64_t checkAll (bool wide, bool flushDenormals, unsigned threads)
+{
+    std::atomic<std::uint64_t> next { 0 };
+    std::mutex printLock;
+    std::vector<Tally> tallies (threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back ([&, t] { checkChunks (next, wide, flushDenormals, tallies[t], printLock); });
+    for (auto& worker : workers)
+        worker.join();
+
+    Tally sum;
+    for (const auto& t : tallies)
+    {
+        sum.checked += t.checked;
+        sum.mismatches += t.mismatches;
+        sum.nans += t.nans;
+        sum.infinities += t.infinities;
+        sum.zeros += t.zeros;
+        sum.denormals += t.denormals;
+    }
+    std::printf ("%s, %s: %llu inputs (%llu NaN, %llu infinite, %llu zero, %llu denormal), %llu mismatches\n",
+                 wide ? "8 lanes (AVX2)" : "4 lanes (SSE2)", flushDenormals ? "denormals flushed" : "default float mode",
+                 (unsigned long long) sum.checked, (unsigned long long) sum.nans, (unsigned long long) sum.infinities,
+                 (unsigned long long) sum.zeros, (unsigned long long) sum.denormals, (unsigned long long) sum.mismatches);
+    std::fflush (stdout);
+    return sum.mismatches;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const unsigned threads = argc > 1 ? (unsigned) std::max (1, std::atoi (argv[1])) : 4;
-    std::uint64_t totalMismatches = 0;
-
-    for (bool wide : { false, true })
-    {
-        if (wide && ! quendle::HalfBandOversampling::cpuHasAvx2())
+    std::uint64_t mismatches = 0;
+    for (bool flushDenormals : { false, true })
+        for (bool wide : { false, true })
         {
-            std::printf ("8 lanes (AVX2): skipped, this CPU has no AVX2\n");
-            continue;
+            if (wide && ! quendle::HalfBandOversampling::cpuHasAvx2())
+                std::printf ("8 lanes (AVX2): skipped, this CPU has no AVX2\n");
+            else
+                mismatches += checkAll (wide, flushDenormals, threads);
         }
-        std::atomic<std::uint64_t> next { 0 };
-        std::mutex printLock;
-        std::vector<Tally> tallies (threads);
-        std::vector<std::thread> workers;
-        for (unsigned t = 0; t < threads; ++t)
-            workers.emplace_back ([&, t] { checkChunks (next, wide, tallies[t], printLock); });
-        for (auto& worker : workers)
-            worker.join();
-
-        Tally sum;
-        for (const auto& t : tallies)
-        {
-            sum.checked += t.checked;
-            sum.mismatches += t.mismatches;
-            sum.nans += t.nans;
-            sum.infinities += t.infinities;
-            sum.zeros += t.zeros;
-            sum.denormals += t.denormals;
-        }
-        std::printf ("%s: %llu inputs (%llu NaN, %llu infinite, %llu zero, %llu denormal), %llu mismatches\n",
-                     wide ? "8 lanes (AVX2)" : "4 lanes (SSE2)", (unsigned long long) sum.checked,
-                     (unsigned long long) sum.nans, (unsigned long long) sum.infinities,
-                     (unsigned long long) sum.zeros, (unsigned long long) sum.denormals,
-                     (unsigned long long) sum.mismatches);
-        totalMismatches += sum.mismatches;
-    }
-    return totalMismatches == 0 ? 0 : 1;
+    return mismatches == 0 ? 0 : 1;
 }
+

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
+#include <optional>
 #include <vector>
 
 using quendle::ColorParams;
@@ -397,7 +397,8 @@ TEST_P (ColorStageKernels, TanhMatchesTheCLibraryToTheBitOnEvery997thFloatAndThe
 {
     // Every 997th bit pattern visits every exponent of both signs; the edges are where the library
     // changes its method: 2^-55, 1, 22, the k of its exp(2x) - 1 reduction, zeros, denormals,
-    // infinities and NaNs with payloads, quiet and signalling.
+    // infinities and NaNs with payloads, quiet and signalling. Both in the default float mode and with
+    // denormals flushed, as the plug-in processes.
     std::vector<float> inputs;
     for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 997)
         inputs.push_back (floatOf ((std::uint32_t) bits));
@@ -409,17 +410,25 @@ TEST_P (ColorStageKernels, TanhMatchesTheCLibraryToTheBitOnEvery997thFloatAndThe
     for (auto bits : edges)
         inputs.push_back (floatOf (bits));
 
-    auto lanes = inputs;
-    quendle::tanhInPlace (lanes.data(), lanes.size(), wide());
-
-    int mismatches = 0;
-    for (size_t i = 0; i < inputs.size(); ++i)
+    for (bool flushDenormals : { false, true })
     {
-        const std::uint32_t expected = bitsOf (std::tanh (inputs[i])), actual = bitsOf (lanes[i]);
-        if (expected != actual && ++mismatches <= 5)
-            ADD_FAILURE() << std::hex << "x " << bitsOf (inputs[i]) << ": library " << expected << ", lanes " << actual;
+        SCOPED_TRACE (flushDenormals ? "denormals flushed" : "default float mode");
+        std::optional<juce::ScopedNoDenormals> noDenormals;
+        if (flushDenormals)
+            noDenormals.emplace();
+
+        auto lanes = inputs;
+        quendle::tanhInPlace (lanes.data(), lanes.size(), wide());
+
+        int mismatches = 0;
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            const std::uint32_t expected = bitsOf (std::tanh (inputs[i])), actual = bitsOf (lanes[i]);
+            if (expected != actual && ++mismatches <= 5)
+                ADD_FAILURE() << std::hex << "x " << bitsOf (inputs[i]) << ": library " << expected << ", lanes " << actual;
+        }
+        EXPECT_EQ (mismatches, 0) << "of " << inputs.size() << " inputs";
     }
-    EXPECT_EQ (mismatches, 0) << "of " << inputs.size() << " inputs";
 }
 
 TEST_P (ColorStageKernels, BlockShapingMatchesTheOneSampleShapeForEveryCurveAndLength)
