@@ -28,6 +28,7 @@ class ColorStage
 {
 public:
     static constexpr size_t kBranches = 4;
+
     void setParams (const ColorParams& p) noexcept;
     /** Allocates both oversamplers; must precede processBlock and any larger block. */
     void prepare (double newSampleRate, int maxBlock);
