@@ -140,6 +140,33 @@ void colourStageProcess (benchmark::State& state)
     state.SetLabel (stage.hq ? "HQ on" : "HQ off");
 }
 
+// All four colour stages as the engine runs them, their low-passes stepped in one loop.
+void colourBranchesProcess (benchmark::State& state)
+{
+    std::array<quendle::ColorStage, quendle::ColorStage::kBranches> stages;
+    for (size_t b = 0; b < stages.size(); ++b)
+    {
+        stages[b].setParams (quendle::defaultColorParams ((int) b));
+        stages[b].prepare (kSampleRate, kBlock);
+        stages[b].hq = state.range (0) != 0;
+    }
+
+    std::array<juce::AudioBuffer<float>, quendle::ColorStage::kBranches> blocks;
+    std::array<float*, quendle::ColorStage::kBranches> left {}, right {};
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        blocks[b] = makeProgramme (kBlock);
+        left[b] = blocks[b].getWritePointer (0);
+        right[b] = blocks[b].getWritePointer (1);
+    }
+    for (auto _ : state)
+    {
+        quendle::ColorStage::processBranches (stages, left, right, kBlock, true);
+        benchmark::DoNotOptimize (left[0]);
+    }
+    state.SetLabel (state.range (0) != 0 ? "all four, HQ on" : "all four, HQ off");
+}
+
 // The engine's own passes around the models and colour stages, on one chunk.
 void enginePass (benchmark::State& state)
 {
@@ -168,6 +195,7 @@ BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedbackPairProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (colourBranchesProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

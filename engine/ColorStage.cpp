@@ -5,6 +5,7 @@
 #include "engine/FastMath.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace quendle
 {
@@ -67,64 +68,169 @@ float ColorStage::shapeDriven (float u, int shapeIndex) noexcept
     }
 }
 
+namespace
+{
+// One recursion per buffer, all advanced in the same loop: each is a serial chain of three float
+// operations per sample, so side by side they overlap. The states live in locals: as members they
+// would go through memory on every step.
+template <size_t Chains>
+void lowPassSideBySide (float* const* buffers, float* const* states, const float* coefs, int numSamples) noexcept
+{
+    float* data[Chains];
+    float state[Chains], coef[Chains];
+    for (size_t c = 0; c < Chains; ++c)
+    {
+        data[c] = buffers[c];
+        state[c] = *states[c];
+        coef[c] = coefs[c];
+    }
+    for (int i = 0; i < numSamples; ++i)
+#pragma GCC unroll 8
+        for (size_t c = 0; c < Chains; ++c)
+        {
+            state[c] = state[c] + (data[c][i] - state[c]) * coef[c];
+            data[c][i] = state[c];
+        }
+    for (size_t c = 0; c < Chains; ++c)
+        *states[c] = state[c];
+}
+
+enum class Curve { odd, asymmetric, tanh };
+
+template <Curve curve, typename Floats>
+inline __attribute__ ((always_inline)) Floats shapeCurve (Floats u) noexcept
+{
+    if constexpr (curve == Curve::tanh)
+        return fastmath::tanhLanes (u);
+    else if constexpr (curve == Curve::asymmetric)
+        return ColorStage::shapeAsymmetric (u);
+    else
+        return ColorStage::shapeOdd (u);
+}
+
+// A shaper over a buffer a vector at a time; the last few samples go through a zero-padded vector.
+template <Curve curve, typename Floats>
+inline __attribute__ ((always_inline)) void shapeLanes (float* data, size_t numSamples, float driveGain,
+                                                        float outputGain) noexcept
+{
+    constexpr size_t width = sizeof (Floats) / sizeof (float);
+    size_t i = 0;
+    for (; i + width <= numSamples; i += width)
+    {
+        Floats v;
+        std::memcpy (&v, data + i, sizeof v);
+        v = shapeCurve<curve> (v * driveGain) * outputGain;
+        std::memcpy (data + i, &v, sizeof v);
+    }
+    if (i < numSamples)
+    {
+        Floats v {};
+        std::memcpy (&v, data + i, (numSamples - i) * sizeof (float));
+        v = shapeCurve<curve> (v * driveGain) * outputGain;
+        std::memcpy (data + i, &v, (numSamples - i) * sizeof (float));
+    }
+}
+
+template <typename Floats>
+inline __attribute__ ((always_inline)) void shapeBuffer (float* data, size_t numSamples, float driveGain,
+                                                         float outputGain, int shapeIndex) noexcept
+{
+    switch (shapeIndex)
+    {
+        case 1: shapeLanes<Curve::asymmetric, Floats> (data, numSamples, driveGain, outputGain); break;
+        case 2: shapeLanes<Curve::tanh, Floats> (data, numSamples, driveGain, outputGain); break;
+        default: shapeLanes<Curve::odd, Floats> (data, numSamples, driveGain, outputGain); break;
+    }
+}
+
+void shapeBufferSse2 (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept
+{
+    shapeBuffer<fastmath::FloatLanes4> (data, numSamples, driveGain, outputGain, shapeIndex);
+}
+
+// AVX2 without FMA: a fused multiply-add would round differently from the C library and from the
+// four-lane path.
+__attribute__ ((target ("avx2"))) void shapeBufferAvx2 (float* data, size_t numSamples, float driveGain,
+                                                       float outputGain, int shapeIndex) noexcept
+{
+    shapeBuffer<fastmath::FloatLanes8> (data, numSamples, driveGain, outputGain, shapeIndex);
+}
+
+void shapeBufferWith (bool wide, float* data, size_t numSamples, float driveGain, float outputGain,
+                      int shapeIndex) noexcept
+{
+    (wide ? shapeBufferAvx2 : shapeBufferSse2) (data, numSamples, driveGain, outputGain, shapeIndex);
+}
+} // namespace
+
+void tanhInPlace (float* data, size_t numSamples, bool wide) noexcept
+{
+    shapeBufferWith (wide && HalfBandOversampling::cpuHasAvx2(), data, numSamples, 1.0f, 1.0f, 2);
+}
+
+void ColorStage::useAvx2 (bool on) noexcept
+{
+    avx2 = on && HalfBandOversampling::cpuHasAvx2();
+}
+
 void ColorStage::processBlock (float* left, float* right, int numSamples, bool stereo) noexcept
 {
     if (numSamples <= 0)
         return;
 
-    // Both channels' low-passes in one loop: each is a serial recursion, so together they overlap.
-    // The states live in locals: as members they would go through memory on every step.
-    float stateL = lpStateL, stateR = lpStateR;
-    const float coefL = lpCoefL, coefR = lpCoefR;
+    float* const buffers[] = { left, right };
+    float* const states[] = { &lpStateL, &lpStateR };
+    const float coefs[] = { lpCoefL, lpCoefR };
     if (stereo)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            stateL = stateL + (left[i] - stateL) * coefL;
-            left[i] = stateL;
-            stateR = stateR + (right[i] - stateR) * coefR;
-            right[i] = stateR;
-        }
+        lowPassSideBySide<2> (buffers, states, coefs, numSamples);
     else
-        for (int i = 0; i < numSamples; ++i)
-        {
-            stateL = stateL + (left[i] - stateL) * coefL;
-            left[i] = stateL;
-        }
-    lpStateL = stateL;
-    lpStateR = stateR;
+        lowPassSideBySide<1> (buffers, states, coefs, numSamples);
 
+    shapeBlock (left, right, numSamples, stereo);
+}
+
+void ColorStage::processBranches (std::array<ColorStage, kBranches>& stages, const std::array<float*, kBranches>& left,
+                                  const std::array<float*, kBranches>& right, int numSamples, bool stereo) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // Lefts first, then rights, so a mono block takes the first half.
+    float* buffers[2 * kBranches];
+    float* states[2 * kBranches];
+    float coefs[2 * kBranches];
+    for (size_t b = 0; b < kBranches; ++b)
+    {
+        buffers[b] = left[b];
+        buffers[kBranches + b] = right[b];
+        states[b] = &stages[b].lpStateL;
+        states[kBranches + b] = &stages[b].lpStateR;
+        coefs[b] = stages[b].lpCoefL;
+        coefs[kBranches + b] = stages[b].lpCoefR;
+    }
+    if (stereo)
+        lowPassSideBySide<2 * kBranches> (buffers, states, coefs, numSamples);
+    else
+        lowPassSideBySide<kBranches> (buffers, states, coefs, numSamples);
+
+    for (size_t b = 0; b < kBranches; ++b)
+        stages[b].shapeBlock (left[b], right[b], numSamples, stereo);
+}
+
+void ColorStage::shapeBlock (float* left, float* right, int numSamples, bool stereo) noexcept
+{
     const float trimGain = dbToGain (params.trimDb);
     shapeAndTrim (left, numSamples, osL, trimGain);
     if (stereo)
         shapeAndTrim (right, numSamples, osR, trimGain);
 }
 
-namespace
-{
-// One pass of a shaper over a buffer, so each shaper's loop vectorises on its own.
-template <typename Shaper>
-void shapeInPlace (float* data, size_t numSamples, float driveGain, float outputGain, Shaper shaper) noexcept
-{
-    for (size_t i = 0; i < numSamples; ++i)
-        data[i] = shaper (data[i] * driveGain) * outputGain;
-}
-} // namespace
-
 void ColorStage::shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept
 {
     // The drive gain is fixed for the block; only the shaping itself runs per sample.
     const float gain = driveGain();
-    const auto shapeAll = [shapeIndex = params.shape, gain] (float* samples, size_t n, float outputGain)
-    {
-        switch (shapeIndex)
-        {
-            case 1: shapeInPlace (samples, n, gain, outputGain, shapeAsymmetric); break;
-            // The C library's tanh: an inline one, though closer to exact, moved the output by several
-            // float steps through the downsampling filter.
-            case 2: shapeInPlace (samples, n, gain, outputGain, [] (float u) { return std::tanh (u); }); break;
-            default: shapeInPlace (samples, n, gain, outputGain, shapeOdd); break;
-        }
-    };
+    const auto shapeAll = [this, gain] (float* samples, size_t n, float outputGain)
+    { shapeBufferWith (avx2, samples, n, gain, outputGain, params.shape); };
 
     if (hq)
     {

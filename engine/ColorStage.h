@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/FastMath.h"
 #include "engine/Oversampler2x.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace quendle
 {
@@ -17,10 +19,16 @@ struct ColorParams
 /** The fixed colour of a branch (0 VCA .. 3 CHNL, clamped). */
 ColorParams defaultColorParams (int branch) noexcept;
 
+/** tanh over a buffer, bit for bit as std::tanh on each sample: eight lanes at a time where wide
+    (the CPU must have AVX2), four otherwise. */
+void tanhInPlace (float* data, size_t numSamples, bool wide) noexcept;
+
 /** One-pole low-pass, drive into a waveshaper (optionally at 2x rate), output trim. */
 class ColorStage
 {
 public:
+    static constexpr size_t kBranches = 4;
+
     void setParams (const ColorParams& p) noexcept;
     /** Allocates both oversamplers; must precede processBlock and any larger block. */
     void prepare (double newSampleRate, int maxBlock);
@@ -30,6 +38,14 @@ public:
 
     /** In place; with stereo false only left is touched. */
     void processBlock (float* left, float* right, int numSamples, bool stereo) noexcept;
+
+    /** processBlock of each stage on its own pair of buffers, with the low-passes of all of them
+        stepped in one loop so that their serial recursions overlap; the samples are the same. */
+    static void processBranches (std::array<ColorStage, kBranches>& stages, const std::array<float*, kBranches>& left,
+                                 const std::array<float*, kBranches>& right, int numSamples, bool stereo) noexcept;
+
+    /** Chooses the eight-lane shapers (where the CPU has AVX2) or the four-lane ones, for tests of both. */
+    void useAvx2 (bool on) noexcept;
 
     double sampleRate = 44100.0;
     bool hq = false;
@@ -41,26 +57,41 @@ public:
     float lpStateR = 0.0f;
     Oversampler2x osL, osR;
 
-private:
-    void updateLowPass() noexcept;
-    float driveGain() const noexcept;
-    static float shapeDriven (float u, int shapeIndex) noexcept;
-
-    static float shapeOdd (float u) noexcept
+    /** The cubic curves, for one float or for lanes of them. */
+    template <typename T>
+    static inline __attribute__ ((always_inline)) T shapeOdd (T u) noexcept
     {
-        const float c = std::clamp (u, -1.5f, 1.5f);
+        const T c = clampForCubic (u);
         constexpr float cubic = -1.0f / 6.0f;
         return c + cubic * c * c * c;
     }
 
-    static float shapeAsymmetric (float u) noexcept
+    template <typename T>
+    static inline __attribute__ ((always_inline)) T shapeAsymmetric (T u) noexcept
     {
-        const float c = std::clamp (u, -1.5f, 1.5f);
+        const T c = clampForCubic (u);
         constexpr float quadratic = -0.12f;
         constexpr float cubic = -1.0f / 6.0f;
         return c + quadratic * c * c + cubic * c * c * c;
     }
 
+private:
+    void updateLowPass() noexcept;
+    float driveGain() const noexcept;
+    static float shapeDriven (float u, int shapeIndex) noexcept;
+
+    // As std::clamp to [-1.5, 1.5], NaN passing through, written so that it also serves lanes.
+    template <typename T>
+    static inline __attribute__ ((always_inline)) T clampForCubic (T u) noexcept
+    {
+        const T low = T {} - 1.5f, high = T {} + 1.5f;
+        const T c = fastmath::selectLanes<T> (u < low, low, u);
+        return fastmath::selectLanes<T> (high < c, high, c);
+    }
+
+    void shapeBlock (float* left, float* right, int numSamples, bool stereo) noexcept;
     void shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept;
+
+    bool avx2 = HalfBandOversampling::cpuHasAvx2();
 };
 } // namespace quendle

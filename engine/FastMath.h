@@ -137,4 +137,108 @@ inline constexpr double k32Log2e = 32.0 * 1.4426950408889634074;
 /** e^x. */
 inline double exponential (double x) noexcept { return exp2Of32nds (x * k32Log2e); }
 
+
+/** Floats side by side in one register: four with SSE2 (every x86-64 has it), eight with AVX2. */
+using FloatLanes4 = float __attribute__ ((vector_size (16)));
+using FloatLanes8 = float __attribute__ ((vector_size (32)));
+
+/** The lanes of int (or of unsigned) that match a vector of floats; floats compare to these masks. */
+template <typename Floats>
+using IntLanesOf = decltype (Floats {} < Floats {});
+
+template <std::size_t Bytes>
+struct UIntLanes
+{
+    typedef std::uint32_t type __attribute__ ((vector_size (Bytes)));
+};
+
+template <typename Floats>
+using UIntLanesOf = typename UIntLanes<sizeof (Floats)>::type;
+
+/** Per lane, a where the mask is set and b elsewhere. */
+template <typename Floats>
+inline __attribute__ ((always_inline)) Floats selectLanes (IntLanesOf<Floats> mask, Floats a, Floats b) noexcept
+{
+    return mask ? a : b;
+}
+
+/** tanh of every lane, bit for bit as the C library's float tanh (glibc 2.36) on each, NaN payloads,
+    infinities, denormals and signed zeros included. That result is tied to its order of float
+    operations, so this follows it step by step: tanh(x) = 1 - 2 / (expm1(2|x|) + 2) for |x| >= 1 and
+    -expm1(-2|x|) / (expm1(-2|x|) + 2) below, with the sign put back; expm1(a) reduces a to
+    r = a - k ln2 (ln2 split in two, the low part kept as a correction c), takes a rational
+    approximation of e^r - 1 and scales it back by 2^k. Every range is computed in every lane and
+    chosen per lane, so there are no branches; built without fused multiply-add, as the library is. */
+template <typename Floats>
+inline __attribute__ ((always_inline)) Floats tanhLanes (Floats x) noexcept
+{
+    using Ints = IntLanesOf<Floats>;
+    const auto splat = [] (float value) { return Floats {} + value; };
+
+    const Ints bits = (Ints) x;
+    const Ints magnitudeBits = bits & 0x7fffffff;
+    const Floats magnitude = (Floats) magnitudeBits;
+    const Ints atLeastOne = magnitudeBits >= 0x3f800000;
+
+    // expm1 of a: a in [2, 44) where |x| >= 1, in (-2, -2^-54] below.
+    const Floats a = selectLanes<Floats> (atLeastOne, magnitude + magnitude, magnitude * -2.0f);
+    const Ints aBits = (Ints) a & 0x7fffffff;
+    const Ints aPositive = a > 0.0f;
+
+    // k: none up to ln2 / 2, -1 up to 1.5 ln2 (only negative a lands there), else the nearest
+    // integer to a / ln2, rounded by truncating a +- 0.5.
+    constexpr float invLn2 = 1.4426950216f;   // 0x3fb8aa3b
+    constexpr float ln2High = 0.693138123f;   // 0x3f317180: k * ln2High is exact
+    constexpr float ln2Low = 9.05800061e-06f; // 0x3717f7d1
+    const Floats half = selectLanes<Floats> (aPositive, splat (0.5f), splat (-0.5f));
+    const Ints rounded = __builtin_convertvector (a * invLn2 + half, Ints);
+    const Ints noReduction = aBits <= 0x3eb17218;
+    const Ints reducedByOne = aBits <= 0x3f851591;
+    const Ints k = noReduction ? Ints {} : (reducedByOne ? Ints {} - 1 : rounded);
+
+    const Floats kf = __builtin_convertvector (k, Floats);
+    const Floats high = a - kf * ln2High;
+    const Floats low = kf * ln2Low;
+    const Floats r = high - low;
+    const Floats c = (high - r) - low;
+
+    // e^r - 1 = r + r^2 / 2 + r^3 R(r^2) / ..., R the rational part in r^2 / 2.
+    const Floats halfR = r * 0.5f;
+    const Floats hxs = r * halfR;
+    const Floats r1 = 1.0f + hxs * (-3.3333335072e-02f
+                                    + hxs * (1.5873016091e-03f
+                                             + hxs * (-7.9365076090e-05f + hxs * (4.0082177293e-06f + hxs * -2.0109921195e-07f))));
+    const Floats t = 3.0f - r1 * halfR;
+    const Floats e = hxs * ((r1 - t) / (6.0f - r * t));
+
+    const Floats withoutK = r - (r * e - hxs);
+    const Floats ek = (r * (e - c) - c) - hxs;
+    const Floats kMinusOne = 0.5f * (r - ek) - 0.5f;
+
+    // Scaling by 2^k adds k to the exponent; 1 - 2^-k or 2^-k is folded in before, where it keeps bits.
+    // In unsigned lanes: k is out of range in lanes whose result is not taken.
+    using UInts = UIntLanesOf<Floats>;
+    const Ints kExponent = (Ints) ((UInts) k << 23u);
+    const Floats twoToMinusK = (Floats) ((0x7fu - (UInts) k) << 23);
+    const Floats scaledWide = (Floats) ((Ints) (1.0f - (ek - r)) + kExponent) - 1.0f;
+    const Floats scaledSmallK = (Floats) ((Ints) ((1.0f - twoToMinusK) - (ek - r)) + kExponent);
+    const Floats scaledLargeK = (Floats) ((Ints) ((r - (ek + twoToMinusK)) + 1.0f) + kExponent);
+
+    const Ints wideK = (k <= -2) | (k > 56);
+    Floats expm1 = selectLanes<Floats> (k < 23, scaledSmallK, scaledLargeK);
+    expm1 = selectLanes<Floats> (wideK, scaledWide, expm1);
+    expm1 = selectLanes<Floats> (k == -1, kMinusOne, expm1);
+    expm1 = selectLanes<Floats> (k == 0, withoutK, expm1);
+    expm1 = selectLanes<Floats> (aBits < 0x33000000, a, expm1);
+
+    // One division serves both forms: 2 / (t + 2) above one, -t / (t + 2) below.
+    const Floats quotient = selectLanes<Floats> (atLeastOne, splat (2.0f), -expm1) / (expm1 + 2.0f);
+    Floats z = selectLanes<Floats> (atLeastOne, 1.0f - quotient, quotient);
+    z = selectLanes<Floats> (magnitudeBits >= 0x41b00000, splat (1.0f), z); // |x| >= 22
+    z = (Floats) ((Ints) z ^ (bits & (Ints {} + (std::int32_t) 0x80000000)));
+
+    z = selectLanes<Floats> (magnitudeBits < 0x24000000, x * (1.0f + x), z); // |x| < 2^-55, zeros too
+    return selectLanes<Floats> (magnitudeBits > 0x7f800000, x + x, z);       // NaN, quietened
+}
+
 } // namespace quendle::fastmath

@@ -1,5 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -45,45 +47,56 @@ void HalfBandOversampling::Kernel::design (float transitionWidth, float stopband
 
 namespace
 {
-// Sums four vectors of outputs side by side, each output over the terms in the framework's order:
-// four independent accumulators keep the adders busy. The vector width changes only which outputs
-// share a register, never the arithmetic of one output.
+// Sums `vectors` vectors of outputs from i0 side by side, each output over the terms in the
+// framework's order: independent accumulators keep the adders busy and share each term's lags and
+// coefficient. The vector width changes only which outputs share a register, never the arithmetic
+// of one output.
+template <typename Vector, int vectors>
+inline __attribute__ ((always_inline)) void convolveGroup (const int* lagA, const int* lagB, const float* coef,
+                                                           size_t terms, const float* h, int i0, int valid,
+                                                           float* out, int stride) noexcept
+{
+    constexpr int width = (int) (sizeof (Vector) / sizeof (float));
+    constexpr int lanes = width * vectors;
+    Vector acc[(size_t) vectors] {};
+    for (size_t t = 0; t < terms; ++t)
+    {
+        const float* a = h + i0 - lagA[t];
+        const float* b = h + i0 - lagB[t];
+        const Vector c = Vector {} + coef[t];
+#pragma GCC unroll 8
+        for (int v = 0; v < vectors; ++v)
+        {
+            Vector va, vb;
+            std::memcpy (&va, a + v * width, sizeof va);
+            std::memcpy (&vb, b + v * width, sizeof vb);
+            acc[v] += (va + vb) * c;
+        }
+    }
+
+    float sums[(size_t) lanes];
+    std::memcpy (sums, acc, sizeof sums);
+    for (int j = 0; j < valid; ++j)
+        out[(i0 + j) * stride] = sums[j];
+}
+
+// Eight vectors at a time while the block lasts, then four, so a short block or a block's end
+// computes at most kMaxLanes outputs it does not need.
 template <typename Vector>
 inline __attribute__ ((always_inline)) void convolveVectors (const int* lagA, const int* lagB, const float* coef,
                                                              size_t terms, const float* h, int n, float* out,
                                                              int stride) noexcept
 {
     constexpr int width = (int) (sizeof (Vector) / sizeof (float));
-    constexpr int vectors = 4;
-    constexpr int lanes = width * vectors;
-    for (int i0 = 0; i0 < n; i0 += lanes)
-    {
-        Vector acc[vectors] {};
-        for (size_t t = 0; t < terms; ++t)
-        {
-            const float* a = h + i0 - lagA[t];
-            const float* b = h + i0 - lagB[t];
-            const Vector c = Vector {} + coef[t];
-#pragma GCC unroll 4
-            for (int v = 0; v < vectors; ++v)
-            {
-                Vector va, vb;
-                std::memcpy (&va, a + v * width, sizeof va);
-                std::memcpy (&vb, b + v * width, sizeof vb);
-                acc[v] += (va + vb) * c;
-            }
-        }
-
-        float sums[(size_t) lanes];
-        std::memcpy (sums, acc, sizeof sums);
-        const int valid = std::min (lanes, n - i0);
-        for (int j = 0; j < valid; ++j)
-            out[(i0 + j) * stride] = sums[j];
-    }
+    int i0 = 0;
+    for (; i0 + 8 * width <= n; i0 += 8 * width)
+        convolveGroup<Vector, 8> (lagA, lagB, coef, terms, h, i0, 8 * width, out, stride);
+    for (; i0 < n; i0 += 4 * width)
+        convolveGroup<Vector, 4> (lagA, lagB, coef, terms, h, i0, std::min (4 * width, n - i0), out, stride);
 }
 
-using Sse2Vector = float __attribute__ ((vector_size (16)));
-using Avx2Vector = float __attribute__ ((vector_size (32)));
+using Sse2Vector = fastmath::FloatLanes4;
+using Avx2Vector = fastmath::FloatLanes8;
 
 void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t terms, const float* h, int n,
                    float* out, int stride) noexcept

@@ -233,11 +233,11 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     processMuAndFet (mu, fet, trimL.data(), trimR.data(), branchL[1].data(), branchR[1].data(),
                      branchL[2].data(), branchR[2].data(), n, stereo);
     for (size_t b = 0; b < 4; ++b)
-    {
         if (models[b] != &mu && models[b] != &fet)
             models[b]->processComp (trimL.data(), trimR.data(), branchL[b].data(), branchR[b].data(), n, stereo);
-        colorStages[b].processBlock (branchL[b].data(), branchR[b].data(), n, stereo);
-    }
+
+    ColorStage::processBranches (colorStages, { branchL[0].data(), branchL[1].data(), branchL[2].data(), branchL[3].data() },
+                                 { branchR[0].data(), branchR[1].data(), branchR[2].data(), branchR[3].data() }, n, stereo);
 
     mix (chunk, n, stereo);
 }

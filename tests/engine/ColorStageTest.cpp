@@ -1,4 +1,5 @@
 #include "engine/ColorStage.h"
+#include "engine/Decibels.h"
 
 #include "support/SampleAssertions.h"
 #include "support/TestSignals.h"
@@ -7,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 using quendle::ColorParams;
@@ -71,6 +75,38 @@ void prepareStage (ColorStage& stage, const ColorParams& params, bool hq, double
     stage.prepare (rate, maxBlock);
     stage.hq = hq;
 }
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+float floatOf (std::uint32_t bits)
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
+/** The four-lane (SSE2) and eight-lane (AVX2) shapers, for tests that run both. */
+class ColorStageKernels : public ::testing::TestWithParam<bool>
+{
+protected:
+    bool wide() const
+    {
+        return GetParam();
+    }
+
+    void SetUp() override
+    {
+        if (wide() && ! quendle::HalfBandOversampling::cpuHasAvx2())
+            GTEST_SKIP() << "this CPU has no AVX2";
+    }
+};
+
+std::string kernelName (const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Avx2" : "Sse2"; }
 
 /** Processes a long signal in blocks of at most maxBlock, as the engine does. */
 void processInBlocks (ColorStage& stage, std::vector<float>& left, std::vector<float>& right, bool stereo,
@@ -355,3 +391,123 @@ TEST (ColorStageHq, OversampledShapingLagsTheBaseRateByTheReportedLatency)
     }
     EXPECT_EQ (bestLag, oversampled.osL.latency);
 }
+
+//==============================================================================
+TEST_P (ColorStageKernels, TanhMatchesTheCLibraryToTheBitOnEvery997thFloatAndTheEdges)
+{
+    // Every 997th bit pattern visits every exponent of both signs; the edges are where the library
+    // changes its method: 2^-55, 1, 22, the k of its exp(2x) - 1 reduction, zeros, denormals,
+    // infinities and NaNs with payloads, quiet and signalling. Both in the default float mode and with
+    // denormals flushed, as the plug-in processes.
+    std::vector<float> inputs;
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 997)
+        inputs.push_back (floatOf ((std::uint32_t) bits));
+    const std::uint32_t edges[] = { 0x00000000, 0x80000000, 0x00000001, 0x807fffff, 0x00800000, 0x23ffffff, 0x24000000,
+                                    0xa4000000, 0x32ffffff, 0x33000000, 0x3e317218, 0x3e317219, 0x3f051591, 0x3f051592,
+                                    0x3f7fffff, 0x3f800000, 0xbf800000, 0x3ff8aa3b, 0x41afffff, 0x41b00000, 0xc1b00000,
+                                    0x41300000, 0x41600000, 0x7f7fffff, 0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000,
+                                    0x7f800001, 0xff812345, 0x7fd00bad };
+    for (auto bits : edges)
+        inputs.push_back (floatOf (bits));
+
+    for (bool flushDenormals : { false, true })
+    {
+        SCOPED_TRACE (flushDenormals ? "denormals flushed" : "default float mode");
+        std::optional<juce::ScopedNoDenormals> noDenormals;
+        if (flushDenormals)
+            noDenormals.emplace();
+
+        auto lanes = inputs;
+        quendle::tanhInPlace (lanes.data(), lanes.size(), wide());
+
+        int mismatches = 0;
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            const std::uint32_t expected = bitsOf (std::tanh (inputs[i])), actual = bitsOf (lanes[i]);
+            if (expected != actual && ++mismatches <= 5)
+                ADD_FAILURE() << std::hex << "x " << bitsOf (inputs[i]) << ": library " << expected << ", lanes " << actual;
+        }
+        EXPECT_EQ (mismatches, 0) << "of " << inputs.size() << " inputs";
+    }
+}
+
+TEST_P (ColorStageKernels, BlockShapingMatchesTheOneSampleShapeForEveryCurveAndLength)
+{
+    // Lengths around the vector widths, so the zero-padded last vector is used in every position.
+    const int lengths[] = { 1, 3, 4, 5, 7, 8, 9, 15, 17, 512 };
+    // Loud, with a NaN-free spread across both clamps of the cubic curves and tanh's ranges.
+    auto signal = makeProgramme (512, kRate, 60);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] *= (i % 3 == 0) ? 30.0f : 3.0f;
+
+    for (int shape : { 0, 1, 2 })
+        for (int length : lengths)
+        {
+            SCOPED_TRACE (testing::Message() << "shape " << shape << ", length " << length);
+            ColorStage stage;
+            prepareStage (stage, { 18000.0f, 4.0f, shape, -0.6f }, false);
+            stage.useAvx2 (wide());
+
+            std::vector<float> block (signal.begin(), signal.begin() + length), unused (block.size());
+            stage.processBlock (block.data(), unused.data(), length, false);
+
+            // The low-pass as the stage's recursion, then the one-sample curve and the trim.
+            std::vector<float> expected;
+            float state = 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                state = state + (signal[(size_t) i] - state) * stage.lpCoefL;
+                expected.push_back (stage.shape (state) * quendle::dbToGain (-0.6f));
+            }
+            EXPECT_TRUE (samplesIdentical (expected, block));
+        }
+}
+
+TEST_P (ColorStageKernels, BranchesSteppedTogetherMatchEachStageAloneSampleForSample)
+{
+    // Four default stages (FET with "All"'s extra drive), over blocks of uneven length, stereo and mono,
+    // at the base rate and oversampled.
+    const int blocks[] = { 512, 37, 1, 200, 8, 511 };
+    for (bool hq : { false, true })
+        for (bool stereo : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << (hq ? "HQ" : "base rate") << (stereo ? ", stereo" : ", mono"));
+            std::array<ColorStage, ColorStage::kBranches> together, alone;
+            for (size_t b = 0; b < ColorStage::kBranches; ++b)
+                for (auto* stage : { &together[b], &alone[b] })
+                {
+                    prepareStage (*stage, defaultColorParams ((int) b), hq);
+                    stage->useAvx2 (wide());
+                    stage->extraDriveDb = b == 2 ? 6.0f : 0.0f;
+                }
+
+            juce::int64 seed = 70;
+            for (int length : blocks)
+            {
+                std::array<std::vector<float>, ColorStage::kBranches> l, r, aloneL, aloneR;
+                for (size_t b = 0; b < ColorStage::kBranches; ++b)
+                {
+                    l[b] = makeProgramme (length, kRate, seed++);
+                    r[b] = stereo ? makeProgramme (length, kRate, seed++) : std::vector<float> ((size_t) length, -7.0f);
+                    for (auto& s : l[b])
+                        s *= 4.0f;
+                    aloneL[b] = l[b];
+                    aloneR[b] = r[b];
+                    alone[b].processBlock (aloneL[b].data(), aloneR[b].data(), length, stereo);
+                }
+                ColorStage::processBranches (together, { l[0].data(), l[1].data(), l[2].data(), l[3].data() },
+                                             { r[0].data(), r[1].data(), r[2].data(), r[3].data() }, length, stereo);
+
+                for (size_t b = 0; b < ColorStage::kBranches; ++b)
+                {
+                    SCOPED_TRACE (testing::Message() << "branch " << b << ", block of " << length);
+                    ASSERT_TRUE (samplesIdentical (aloneL[b], l[b]));
+                    ASSERT_TRUE (samplesIdentical (aloneR[b], r[b]));
+                    EXPECT_EQ (together[b].lpStateL, alone[b].lpStateL);
+                    EXPECT_EQ (together[b].lpStateR, alone[b].lpStateR);
+                }
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (SseAndAvx2, ColorStageKernels, ::testing::Values (false, true), kernelName);

@@ -48,8 +48,8 @@ TEST_P (HalfBandOversamplingKernels, isBitIdenticalToTheFrameworksOversampler)
     EXPECT_EQ (ours.getLatencyInSamples(), reference->getLatencyInSamples());
 
     juce::Random random (3);
-    // Block lengths that cross the groups of 8, 16 and 32 outputs in every way, including 0 and the maximum.
-    const size_t lengths[] = { 1, 7, 8, 9, 300, 0, 64, 13, 255, 2, 31, 32, 33, 16, 17 };
+    // Block lengths that cross the groups of 8, 16, 32 and 64 outputs in every way, including 0 and the maximum.
+    const size_t lengths[] = { 1, 7, 8, 9, 300, 0, 64, 13, 255, 2, 31, 32, 33, 16, 17, 63, 65, 127, 128, 129 };
     for (int pass = 0; pass < 3; ++pass)
     {
         for (auto length : lengths)
