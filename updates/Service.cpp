@@ -5,9 +5,7 @@
 #include "updates/Select.h"
 #include "updates/StateFile.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace kvl::updates
 {
@@ -69,6 +67,20 @@ bool makeFolder (const juce::File& folder)
     return folder.isDirectory();
 }
 
+bool automaticFetchDue (const Preferences& p, juce::int64 now)
+{
+    return p.automatic && ! isFresh (p.fetchedAt, now)
+        && (p.lastAttempt == 0 || (now >= p.lastAttempt && now - p.lastAttempt >= kRetrySeconds));
+}
+
+bool isWellFormedText (const juce::MemoryOutputStream& body)
+{
+    const auto* data = static_cast<const char*> (body.getData());
+    const auto size = body.getDataSize();
+    return std::memchr (data, 0, size) == nullptr
+        && juce::CharPointer_UTF8::isValidString (data, static_cast<int> (size));
+}
+
 /** The size the state's text can reach through passes until a fetch rewrites "feed" again. Passes set
     only these keys; each counts at the longer of its text now and the longest a pass can give it: a Uuid
     text for "owner" and "dismissal", false for the booleans, the widest int64 for the times, and for
@@ -78,8 +90,9 @@ size_t largestStateBytes (const juce::var& state)
 {
     const juce::var widestTime (std::numeric_limits<juce::int64>::min());
     const juce::var token (juce::Uuid().toString());
+    const auto skippedEntries = std::max (kMaxSkipped, static_cast<size_t> (state["skipped"].size()));
     juce::Array<juce::var> skipped;
-    skipped.insertMultiple (0, widestTime, static_cast<int> (std::max (kMaxSkipped, static_cast<size_t> (state["skipped"].size()))));
+    skipped.insertMultiple (0, widestTime, static_cast<int> (skippedEntries));
 
     const std::pair<const char*, juce::var> longest[] = {
         { "owner", token }, { "dismissal", token }, { "presented", false }, { "automatic", false },
@@ -93,20 +106,6 @@ size_t largestStateBytes (const juce::var& state)
         if (! grown.hasProperty (key) || textBytes (value) > textBytes (grown[key]))
             setKey (grown, key, value);
     return stateText (grown).getNumBytesAsUTF8();
-}
-
-bool automaticFetchDue (const Preferences& p, juce::int64 now)
-{
-    return p.automatic && ! isFresh (p.fetchedAt, now)
-        && (p.lastAttempt == 0 || (now >= p.lastAttempt && now - p.lastAttempt >= kRetrySeconds));
-}
-
-bool isWellFormedText (const juce::MemoryOutputStream& body)
-{
-    const auto* data = static_cast<const char*> (body.getData());
-    const auto size = body.getDataSize();
-    return std::memchr (data, 0, size) == nullptr
-        && juce::CharPointer_UTF8::isValidString (data, static_cast<int> (size));
 }
 } // namespace
 

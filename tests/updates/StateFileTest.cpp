@@ -61,7 +61,8 @@ TEST (UpdateStateFileOnDisk, AnythingButARegularFileReadsAsAnEmptyObjectWithoutB
         const NonRegularFile hostile (kind, path);
         ASSERT_TRUE (hostile.made());
 
-        auto reading = std::async (std::launch::async, [&path] { return kvl::updates::readState (path, kvl::updates::kStateSizeLimit); });
+        auto reading = std::async (std::launch::async,
+                                   [&path] { return kvl::updates::readState (path, kvl::updates::kStateSizeLimit); });
         const bool returned = reading.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
         hostile.unblockReaders();
         EXPECT_TRUE (returned) << "the read blocked";
@@ -118,7 +119,8 @@ TEST (UpdateStateFileOnDisk, WritingReplacesAPipeSocketOrLinkAndFailsAtADirector
         const NonRegularFile hostile (kind, path);
         ASSERT_TRUE (hostile.made());
 
-        const bool isDirectory = kind == NonRegularFile::Kind::emptyDirectory || kind == NonRegularFile::Kind::directoryWithContent;
+        const bool isDirectory = kind == NonRegularFile::Kind::emptyDirectory
+                              || kind == NonRegularFile::Kind::directoryWithContent;
         EXPECT_EQ (kvl::updates::writeState (path, betaOn()), ! isDirectory);
 
         EXPECT_EQ (isRegularFile (path), ! isDirectory);
