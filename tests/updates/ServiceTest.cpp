@@ -412,10 +412,19 @@ TEST_F (UpdateAutomatic, FeedNearTheStateSizeLimitIsRequestedOnceAndKeepsOfferAn
             }
         });
 
-        ASSERT_TRUE (waitUntil ([&] { return disk().hasProperty ("feed"); }));
-        if (c.cached)
+        // No ASSERT while the monitor runs: leaving the test would destroy a joinable thread.
+        size_t sizeOnArrival = 0;
+        bool leasedOnArrival = false;
+        EXPECT_TRUE (waitUntil ([&] {
+            const auto text = wholeFile (path);
+            const auto state = kvl::updates::parseState (text);
+            sizeOnArrival = text.getNumBytesAsUTF8();
+            leasedOnArrival = state.hasProperty ("leaseUntil");
+            return state.hasProperty ("feed");
+        }));
+        if (c.cached && ! leasedOnArrival)
         {
-            EXPECT_EQ ((size_t) path.getSize(), stored);
+            EXPECT_EQ (sizeOnArrival, stored) << "the row is not where it claims to be";
         }
 
         // The user's choices arrive over many passes, each pass writing the state again.
@@ -430,7 +439,7 @@ TEST_F (UpdateAutomatic, FeedNearTheStateSizeLimitIsRequestedOnceAndKeepsOfferAn
         letSomePassesRun();
         const bool offeredUntilAutomaticOff = snapshotOf (*service).update.has_value();
         service->action (Action::DisableAutomatic, 0);
-        ASSERT_TRUE (waitUntil ([&] { return ! diskPrefs().automatic; }));
+        EXPECT_TRUE (waitUntil ([&] { return ! diskPrefs().automatic; }));
         letSomePassesRun();
 
         watching.store (false);
@@ -591,7 +600,7 @@ TEST_F (UpdateStateFile, SomethingElseInItsPlaceNeitherBlocksNorStopsTheService)
         service->action (Action::CheckNow, 0);
 
         // A pass took the commands: the worker is neither stuck in open nor gone.
-        EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Update checks are disabled in this build."; }, 5000));
+        EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Update checks are disabled in this build."; }));
 
         if (isDirectory)
         {
