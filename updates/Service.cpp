@@ -80,6 +80,33 @@ bool isWellFormedText (const juce::MemoryOutputStream& body)
     return std::memchr (data, 0, size) == nullptr
         && juce::CharPointer_UTF8::isValidString (data, static_cast<int> (size));
 }
+
+/** The size the state's text can reach through passes until a fetch rewrites "feed" again. Passes set
+    only these keys; each counts at the longer of its text now and the longest a pass can give it: a Uuid
+    text for "owner" and "dismissal", false for the booleans, the widest int64 for the times, and for
+    "skipped" the widest int64 times 128 or its present length (a skip past 128 drops the oldest, so a
+    longer list never grows). Every other key, the feed among them, is carried over as it is. */
+size_t largestStateBytes (const juce::var& state)
+{
+    const juce::var widestTime (std::numeric_limits<juce::int64>::min());
+    const juce::var token (juce::Uuid().toString());
+    const auto skippedEntries = std::max (kMaxSkipped, static_cast<size_t> (state["skipped"].size()));
+    juce::Array<juce::var> skipped;
+    skipped.insertMultiple (0, widestTime, static_cast<int> (skippedEntries));
+
+    const std::pair<const char*, juce::var> longest[] = {
+        { "owner", token }, { "dismissal", token }, { "presented", false }, { "automatic", false },
+        { "beta", false }, { "leaseUntil", widestTime }, { "lastAttempt", widestTime }, { "fetchedAt", widestTime },
+        { "shownAt", widestTime }, { "snoozeUntil", widestTime }, { "skipped", juce::var (skipped) },
+    };
+
+    const auto textBytes = [] (const juce::var& v) { return juce::JSON::toString (v, true).getNumBytesAsUTF8(); };
+    auto grown = state.clone();
+    for (const auto& [key, value] : longest)
+        if (! grown.hasProperty (key) || textBytes (value) > textBytes (grown[key]))
+            setKey (grown, key, value);
+    return stateText (grown).getNumBytesAsUTF8();
+}
 } // namespace
 
 struct Service::LoopState
@@ -460,10 +487,11 @@ void Service::storeFetchResult (LoopState& loop, const juce::String& body, std::
     setKey (state, "feed", releases.has_value() ? body : juce::String());
     putPrefs (state, p);
 
-    if (releases.has_value() && stateText (state).getNumBytesAsUTF8() > static_cast<size_t> (kStateSizeLimit))
+    if (releases.has_value() && largestStateBytes (state) > static_cast<size_t> (kStateSizeLimit))
     {
-        // Escaped for JSON, a feed within its own limit can still outgrow the state file's; kept, the
-        // next pass would discard the whole state (preferences, attempt stamp) and fetch again at once.
+        // Escaped for JSON, a feed within its own limit can still outgrow the state file's. Cached with less
+        // room than later passes need (lease, dismissal, skips), the file would go over, the next reader
+        // would discard the whole state (preferences, attempt stamp) and fetch again at once.
         releases.reset();
         p.fetchedAt = 0;
         setKey (state, "feed", juce::String());

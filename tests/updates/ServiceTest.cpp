@@ -1,5 +1,6 @@
 #include "support/FeedText.h"
 #include "support/LocalHttpServer.h"
+#include "support/NonRegularFile.h"
 #include "support/TemporaryHome.h"
 #include "support/UpdateServiceSupport.h"
 #include "updates/FileLock.h"
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 
 using namespace quendle::testing;
 using kvl::updates::Action;
@@ -328,6 +331,137 @@ TEST_F (UpdateAutomatic, NothingIsRequestedWhileNoNoticeShows)
     EXPECT_EQ (server.requestCount ("/feed" + feedPath), 0);
 }
 
+namespace
+{
+/** A feed whose one release carries notes of accented text, which the state file stores escaped at six
+    bytes a letter, padded so that the state a first fetch makes of `before` takes exactly stateBytes. */
+std::string feedStoredIn (size_t stateBytes, const juce::var& before)
+{
+    const auto feedWithNotes = [] (size_t accented, size_t plain)
+    {
+        std::string notes;
+        for (size_t i = 0; i < accented; ++i)
+            notes += "\xc3\xa9";
+        FeedEntry entry;
+        entry.extra = "\"notes\": \"" + notes + std::string (plain, 'x') + "\"";
+        return feedOf ({ entry });
+    };
+    const auto storedBytes = [&before] (const std::string& feed)
+    {
+        auto state = before.clone();
+        auto prefs = Service::prefs (state, false);
+        prefs.lastAttempt = prefs.fetchedAt = nowSeconds();
+        Service::putPrefs (state, prefs);
+        state.getDynamicObject()->setProperty ("feed", juce::String::fromUTF8 (feed.data(), (int) feed.size()));
+        return kvl::updates::stateText (state).getNumBytesAsUTF8();
+    };
+
+    const size_t accented = (stateBytes - 4000) / 6;
+    return feedWithNotes (accented, stateBytes - storedBytes (feedWithNotes (accented, 0)));
+}
+} // namespace
+
+TEST_F (UpdateAutomatic, FeedNearTheStateSizeLimitIsRequestedOnceAndKeepsOfferAndPreferencesSteady)
+{
+    // Passes can add about 3 KB to the state after a fetch: the lease, a dismissal, the widest times and
+    // 128 skipped sequences. A feed that leaves less room must not be cached, or the file outgrows its
+    // limit, the next reader drops the whole state and the feed is requested again.
+    struct Case
+    {
+        const char* name;
+        size_t roomLeft;   // bytes between the state as the fetch stores it and the 131072-byte limit
+        bool cached;
+    };
+    const Case cases[] = {
+        { "35 bytes left: not even the lease fits", 35, false },
+        { "2700 bytes left: the lease fits, 128 skips do not", 2700, false },
+        { "3100 bytes left: everything fits", 3100, true },
+    };
+    const auto widest = std::numeric_limits<juce::int64>::max();
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto before = object ({ { "automatic", true }, { "beta", false }, { "lastAttempt", 0 }, { "fetchedAt", 0 },
+                                      { "shownAt", 0 }, { "snoozeUntil", 0 }, { "skipped", integers ({}) },
+                                      { "owner", juce::String() }, { "presented", false } });
+        const auto stored = static_cast<size_t> (kvl::updates::kStateSizeLimit) - c.roomLeft;
+        const auto feed = feedStoredIn (stored, before);
+        ASSERT_LE (feed.size(), 65536u);
+        writeStateObject (stateFile(), before);
+
+        const auto path = stateFile();
+        const auto prefix = "/room" + std::to_string (i);
+        start (testConfig (serveFeedAt (prefix, LocalHttpServer::answer (200, feed))));
+
+        std::atomic<bool> watching { true };
+        int offerChanges = 0;
+        juce::int64 largestFile = 0;
+        std::thread monitor ([&] {
+            bool offered = false;
+            while (watching.load())
+            {
+                if (snapshotOf (*service).update.has_value() != offered)
+                {
+                    offered = ! offered;
+                    ++offerChanges;
+                }
+                largestFile = std::max (largestFile, path.getSize());
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+
+        // No ASSERT while the monitor runs: leaving the test would destroy a joinable thread.
+        size_t sizeOnArrival = 0;
+        bool leasedOnArrival = false;
+        EXPECT_TRUE (waitUntil ([&] {
+            const auto text = wholeFile (path);
+            const auto state = kvl::updates::parseState (text);
+            sizeOnArrival = text.getNumBytesAsUTF8();
+            leasedOnArrival = state.hasProperty ("leaseUntil");
+            return state.hasProperty ("feed");
+        }));
+        if (c.cached && ! leasedOnArrival)
+        {
+            EXPECT_EQ (sizeOnArrival, stored) << "the row is not where it claims to be";
+        }
+
+        // The user's choices arrive over many passes, each pass writing the state again.
+        service->action (Action::EnableBeta, 0);
+        for (int burst = 0; burst < 16; ++burst)
+        {
+            for (int skip = 0; skip < 8; ++skip)
+                service->action (Action::Skip, widest);
+            std::this_thread::sleep_for (kTestPassInterval * 2);
+        }
+        service->action (Action::Presented, 2);
+        letSomePassesRun();
+        const bool offeredUntilAutomaticOff = snapshotOf (*service).update.has_value();
+        service->action (Action::DisableAutomatic, 0);
+        EXPECT_TRUE (waitUntil ([&] { return ! diskPrefs().automatic; }));
+        letSomePassesRun();
+
+        watching.store (false);
+        monitor.join();
+
+        EXPECT_EQ (server.requestCount (prefix + feedPath), 1);
+        EXPECT_LE (largestFile, kvl::updates::kStateSizeLimit);
+        EXPECT_EQ (offeredUntilAutomaticOff, c.cached);
+        EXPECT_EQ (offerChanges, c.cached ? 2 : 0) << "on when cached, off at automatic checks off, nothing between";
+        EXPECT_EQ (disk()["feed"].toString() == juce::String::fromUTF8 (feed.data(), (int) feed.size()), c.cached);
+
+        const auto prefs = diskPrefs();
+        EXPECT_TRUE (prefs.beta);
+        EXPECT_FALSE (prefs.automatic);
+        EXPECT_EQ (prefs.skipped, std::vector<juce::int64> (128, widest));
+        EXPECT_GT (prefs.lastAttempt, 0);
+
+        service.reset();
+        stateFile().deleteFile();
+    }
+}
+
 //==============================================================================
 class UpdateStateFile : public ServiceFixture {};
 
@@ -445,6 +579,49 @@ TEST_F (UpdateStateFile, EachKindOfStoredTextIsReadAsTheRulesSay)
 
         service.reset();
         stateFile().deleteFile();
+    }
+}
+
+TEST_F (UpdateStateFile, SomethingElseInItsPlaceNeitherBlocksNorStopsTheService)
+{
+    using Kind = NonRegularFile::Kind;
+
+    for (const auto kind : { Kind::namedPipe, Kind::linkToDevice, Kind::unixSocket, Kind::emptyDirectory, Kind::directoryWithContent })
+    {
+        SCOPED_TRACE (nameOf (kind));
+        const bool isDirectory = kind == Kind::emptyDirectory || kind == Kind::directoryWithContent;
+        const NonRegularFile hostile (kind, stateFile());
+        ASSERT_TRUE (hostile.made());
+
+        auto config = testConfig ({});
+        config.checksEnabled = false;   // only the state file is at stake
+        start (config);
+        service->action (Action::EnableBeta, 0);
+        service->action (Action::CheckNow, 0);
+
+        // A pass took the commands: the worker is neither stuck in open nor gone.
+        EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Update checks are disabled in this build."; }));
+
+        if (isDirectory)
+        {
+            letSomePassesRun();
+            EXPECT_TRUE (hostile.stillThere()) << "nothing takes a directory's place";
+        }
+        else
+        {
+            // Read as an empty state, and a fresh state file written in its place.
+            EXPECT_TRUE (waitUntil ([&] { return isRegularFile (stateFile()) && diskPrefs().beta; }));
+            EXPECT_TRUE (snapshotOf (*service).beta);
+        }
+
+        hostile.unblockReaders();
+        const auto started = std::chrono::steady_clock::now();
+        service.reset();
+        EXPECT_LT (secondsSince (started), 1.5);
+
+        // Writes that failed at the rename took their temporary files with them.
+        EXPECT_TRUE (kvl::updates::updateFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*temp*").isEmpty());
+        stateFile().deleteRecursively();
     }
 }
 
