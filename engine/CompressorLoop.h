@@ -30,7 +30,12 @@ inline float grToGain (float grDb) noexcept
     stays exactly as it is. */
 inline float levelToDbInline (float level) noexcept
 {
-    return kDbPerNeper * static_cast<float> (fastmath::naturalLog (level + 1e-9f)) + 18.0f;
+    // A level that overflowed (an RMS state past the float range after one huge sample) must come
+    // out non-finite, as through the library's log, so the engine's output guard sees it and
+    // resets; the inline log alone turns it into a finite number and the state stays poisoned.
+    // For a finite level the added term is an exact zero.
+    const float zeroIfFinite = level - level;
+    return kDbPerNeper * static_cast<float> (fastmath::naturalLog (level + 1e-9f)) + 18.0f + zeroIfFinite;
 }
 
 inline float grToGainInline (float grDb) noexcept
