@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/CpuFeatures.h"
 #include "engine/DetectorParts.h"
 #include "engine/FastMath.h"
+#include "engine/FeedForwardPasses.h"
 
 #include <cmath>
 
@@ -107,16 +109,21 @@ void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL,
     m.feedbackR = feedbackR;
 }
 
-/** The feed-forward models in four passes over a short stretch: only the side-chain filters, the
-    detectors and the ballistics depend on the previous sample, so the logarithm, the curve and the
-    exponential run in passes of their own where samples overlap (and vectorise) instead of
-    lengthening one serial chain. The arithmetic of every sample is the same as in one loop. */
+/** The feed-forward models in passes over a short stretch: only the side-chain filters, the RMS
+    state and the ballistics depend on the previous sample, so the detector level, the logarithm and
+    curve, and the exponential run in vector passes of their own (feedforward::) instead of
+    lengthening one serial chain. The arithmetic of every sample is the same as in one loop of the
+    per-sample functions. `curve` is a SoftKneeCurve. */
 template <bool stereo, typename Model, typename Curve>
 void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, Curve& curve) noexcept
 {
     constexpr int stretch = 64;
-    float work[stretch]; // detector level, then target, then gain reduction, then gain
+    static_assert (stretch % feedforward::kLanes == 0);
+    // Detector states, then level, target, gain reduction and gain in `work`.
+    float stateL[stretch] {}, stateR[stretch] {}, work[stretch] {};
+    const bool wide = cpuHasAvx2();
+    const bool rms = m.detectorL.mode == 1;
 
     LoopState<Model> st (m);
     for (int start = 0; start < numSamples; start += stretch)
@@ -127,21 +134,19 @@ void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* 
 
         for (int i = 0; i < n; ++i)
         {
-            float level = st.detectorL.process (st.hpf.processLeft (l[i] * st.driveGain));
+            stateL[i] = st.detectorL.step (st.hpf.processLeft (l[i] * st.driveGain));
             if constexpr (stereo)
-                level = std::max (level, st.detectorR.process (st.hpf.processRight (r[i] * st.driveGain)));
-            work[i] = level;
+                stateR[i] = st.detectorR.step (st.hpf.processRight (r[i] * st.driveGain));
         }
 
-        for (int i = 0; i < n; ++i)
-            work[i] = curve (levelToDbInline (work[i]));
+        feedforward::levelsOfStates (stateL, stateR, work, n, rms, stereo, wide);
+        feedforward::levelsToTargets (work, n, curve.slope, curve.kneeDb, wide);
 
         for (int i = 0; i < n; ++i)
             work[i] = std::max (st.ballistics.process (work[i]), 0.0f);
         st.g = work[n - 1];
 
-        for (int i = 0; i < n; ++i)
-            work[i] = grToGainInline (work[i]);
+        feedforward::reductionsToGains (work, n, wide);
 
         // Each input sample is read before the same index is written: the buffers may be shared.
         for (int i = 0; i < n; ++i)

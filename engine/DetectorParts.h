@@ -24,6 +24,14 @@ inline float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept
     return slope * x * x / (2.0f * kneeDb);
 }
 
+/** The static curve with one slope and knee, as a feed-forward model hands it to its passes. */
+struct SoftKneeCurve
+{
+    float slope, kneeDb;
+
+    float operator() (float levelDb) const noexcept { return computeTargetGr (levelDb, slope, kneeDb); }
+};
+
 /** Drive knob 0..10 to a linear gain of -6..+18 dB. */
 float driveGainForNorm (float drive) noexcept;
 
@@ -37,14 +45,23 @@ struct LevelDetector
 
     void prepare (double newSampleRate) noexcept;
 
-    float process (float v) noexcept
+    float process (float v) noexcept { return levelOf (step (v)); }
+
+    /** process() in its two halves, so that the serial state update and the level of what it
+        returns can run in passes of their own: the new mean square in RMS mode, else v. */
+    float step (float v) noexcept
     {
         if (mode == 1)
         {
             meanSquare += (v * v - meanSquare) * coef;
-            return std::sqrt (std::max (meanSquare, 0.0f));
+            return meanSquare;
         }
-        return std::abs (v);
+        return v;
+    }
+
+    float levelOf (float stepped) const noexcept
+    {
+        return mode == 1 ? std::sqrt (std::max (stepped, 0.0f)) : std::abs (stepped);
     }
 };
 
