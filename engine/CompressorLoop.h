@@ -6,6 +6,7 @@
 #include "engine/FeedForwardPasses.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace quendle
 {
@@ -112,51 +113,101 @@ void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL,
 /** The feed-forward models in passes over a short stretch: only the side-chain filters, the RMS
     state and the ballistics depend on the previous sample, so the detector level, the logarithm and
     curve, and the exponential run in vector passes of their own (feedforward::) instead of
-    lengthening one serial chain. The arithmetic of every sample is the same as in one loop of the
-    per-sample functions. `curve` is a SoftKneeCurve. */
-template <bool stereo, typename Model, typename Curve>
+    lengthening one serial chain. Two stretches are in flight: the ballistics of one step along with
+    the filters and detectors of the next, so those two serial chains overlap. The arithmetic of
+    every sample is the same as in one loop of the per-sample functions. `curve` is a SoftKneeCurve. */
+template <bool stereo, bool rms, bool limited, typename Model, typename Curve>
 void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, Curve& curve) noexcept
 {
     constexpr int stretch = 64;
     static_assert (stretch % feedforward::kLanes == 0);
-    // Detector states, then level, target, gain reduction and gain in `work`.
-    float stateL[stretch] {}, stateR[stretch] {}, work[stretch] {};
+    // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
+    float stateL[stretch] {}, stateR[stretch] {};
+    float work[2][stretch] {};
     const bool wide = cpuHasAvx2();
-    const bool rms = m.detectorL.mode == 1;
-
     LoopState<Model> st (m);
-    for (int start = 0; start < numSamples; start += stretch)
+
+    const auto detect = [&] (int index) noexcept
+    {
+        const int i = index % stretch;
+        stateL[i] = st.detectorL.template step<rms> (st.hpf.processLeft (inL[index] * st.driveGain));
+        if constexpr (stereo)
+            stateR[i] = st.detectorR.template step<rms> (st.hpf.processRight (inR[index] * st.driveGain));
+    };
+    const auto targetsOfStates = [&] (float* targets, int n) noexcept
+    {
+        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo, wide);
+        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb, wide);
+    };
+
+    const int first = std::min (stretch, numSamples);
+    for (int i = 0; i < first; ++i)
+        detect (i);
+    targetsOfStates (work[0], first);
+
+    for (int start = 0, current = 0; start < numSamples; start += stretch, current ^= 1)
     {
         const int n = std::min (stretch, numSamples - start);
-        const float* l = inL + start;
-        const float* r = inR + start;
+        const int next = std::clamp (numSamples - start - stretch, 0, stretch);
+        float* w = work[current];
 
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i < next; ++i)
         {
-            stateL[i] = st.detectorL.step (st.hpf.processLeft (l[i] * st.driveGain));
-            if constexpr (stereo)
-                stateR[i] = st.detectorR.step (st.hpf.processRight (r[i] * st.driveGain));
+            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
+            detect (start + stretch + i);
         }
+        for (; i < n; ++i)
+            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
+        st.g = w[n - 1];
 
-        feedforward::levelsOfStates (stateL, stateR, work, n, rms, stereo, wide);
-        feedforward::levelsToTargets (work, n, curve.slope, curve.kneeDb, wide);
+        if (next > 0)
+            targetsOfStates (work[current ^ 1], next);
+        feedforward::reductionsToGains (w, n, wide);
 
-        for (int i = 0; i < n; ++i)
-            work[i] = std::max (st.ballistics.process (work[i]), 0.0f);
-        st.g = work[n - 1];
-
-        feedforward::reductionsToGains (work, n, wide);
-
-        // Each input sample is read before the same index is written: the buffers may be shared.
-        for (int i = 0; i < n; ++i)
+        // Each input sample is read before the same index is written (the buffers may be shared),
+        // and the stretch ahead has been read already.
+        for (i = 0; i < n; ++i)
         {
-            outL[start + i] = l[i] * st.driveGain * work[i];
+            outL[start + i] = inL[start + i] * st.driveGain * w[i];
             if constexpr (stereo)
-                outR[start + i] = r[i] * st.driveGain * work[i];
+                outR[start + i] = inR[start + i] * st.driveGain * w[i];
         }
     }
     st.storeInto (m);
+}
+
+/** The feed-forward passes with the settings that hold for the whole block (channels, detector
+    mode, release rate limit) as template arguments, so the serial loop tests none of them per
+    sample. Both detectors share their mode; these models never use dual release. */
+template <typename Model, typename Curve>
+void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                     bool stereo, Curve& curve) noexcept
+{
+    const auto run = [&] (auto stereoTag, auto rmsTag, auto limitedTag)
+    {
+        runFeedForwardPasses<decltype (stereoTag)::value, decltype (rmsTag)::value, decltype (limitedTag)::value> (
+            m, inL, inR, outL, outR, numSamples, curve);
+    };
+    const auto withLimit = [&] (auto stereoTag, auto rmsTag)
+    {
+        if (m.ballistics.rateLimit)
+            run (stereoTag, rmsTag, std::true_type {});
+        else
+            run (stereoTag, rmsTag, std::false_type {});
+    };
+    const auto withDetector = [&] (auto stereoTag)
+    {
+        if (m.detectorL.mode == 1)
+            withLimit (stereoTag, std::true_type {});
+        else
+            withLimit (stereoTag, std::false_type {});
+    };
+    if (stereo)
+        withDetector (std::true_type {});
+    else
+        withDetector (std::false_type {});
 }
 
 template <bool feedback, typename Model, typename Curve>
@@ -174,10 +225,7 @@ void runCompressor (Model& m, const float* inL, const float* inR, float* outL, f
     }
     else
     {
-        if (stereo)
-            runFeedForwardPasses<true> (m, inL, inR, outL, outR, numSamples, curve);
-        else
-            runFeedForwardPasses<false> (m, inL, inR, outL, outR, numSamples, curve);
+        runFeedForward (m, inL, inR, outL, outR, numSamples, stereo, curve);
     }
 }
 

@@ -45,13 +45,15 @@ struct LevelDetector
 
     void prepare (double newSampleRate) noexcept;
 
-    float process (float v) noexcept { return levelOf (step (v)); }
+    float process (float v) noexcept { return levelOf (mode == 1 ? step<true> (v) : step<false> (v)); }
 
     /** process() in its two halves, so that the serial state update and the level of what it
-        returns can run in passes of their own: the new mean square in RMS mode, else v. */
+        returns can run in passes of their own: the new mean square in RMS mode, else v. The caller
+        names the mode (`rms`), which holds for a whole block. */
+    template <bool rms>
     float step (float v) noexcept
     {
-        if (mode == 1)
+        if constexpr (rms)
         {
             meanSquare += (v * v - meanSquare) * coef;
             return meanSquare;
@@ -92,9 +94,17 @@ struct GrBallistics
             return (grStateA + grStateB) * 0.5f;
         }
 
+        return rateLimit ? processSingle<true> (target) : processSingle<false> (target);
+    }
+
+    /** process() without dual release, for a caller that knows the rate limit: a loop over many
+        samples then holds no test that never changes. */
+    template <bool limited>
+    float processSingle (float target) noexcept
+    {
         const float prev = grState;
         float next = prev + (target - prev) * (target > prev ? coefs[0] : coefs[1]);
-        if (rateLimit && next < prev)
+        if (limited && next < prev)
             next = std::max (prev - maxReleaseStepDb, next);
         grState = next;
         return next;
