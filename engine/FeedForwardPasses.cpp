@@ -9,26 +9,29 @@ namespace quendle::feedforward
 {
 namespace
 {
-// W lanes of floats and the matching integers and doubles. The same code serves both widths: the
-// target of the function it is inlined into decides the registers, never the arithmetic.
-// (Spelled out per width by a macro: the compiler drops a vector size that depends on a template
-// argument.)
-template <int W>
+// One register's worth of lanes: H doubles, or 2H floats, and H floats with the matching integers
+// for the work done in double. The same code serves both registers (H = 2 with SSE2, 4 with
+// AVX2): the target of the function it is inlined into decides the instructions, never the
+// arithmetic. (Spelled out per width by a macro: the compiler drops a vector size that depends on
+// a template argument.)
+template <int H>
 struct Lanes;
 
-#define QUENDLE_DECLARE_LANES(W)                                                  \
+#define QUENDLE_DECLARE_LANES(H)                                                  \
     template <>                                                                   \
-    struct Lanes<W>                                                               \
+    struct Lanes<H>                                                               \
     {                                                                             \
-        using F = float __attribute__ ((vector_size (4 * (W))));                  \
-        using I = std::int32_t __attribute__ ((vector_size (4 * (W))));           \
-        using U = std::uint32_t __attribute__ ((vector_size (4 * (W))));          \
-        using D = double __attribute__ ((vector_size (8 * (W))));                 \
-        using U64 = std::uint64_t __attribute__ ((vector_size (8 * (W))));        \
+        using F = float __attribute__ ((vector_size (8 * (H))));                  \
+        using U = std::uint32_t __attribute__ ((vector_size (8 * (H))));          \
+        using FH = float __attribute__ ((vector_size (4 * (H))));                 \
+        using IH = std::int32_t __attribute__ ((vector_size (4 * (H))));          \
+        using UH = std::uint32_t __attribute__ ((vector_size (4 * (H))));         \
+        using D = double __attribute__ ((vector_size (8 * (H))));                 \
+        using U64 = std::uint64_t __attribute__ ((vector_size (8 * (H))));        \
     };
 
+QUENDLE_DECLARE_LANES (2)
 QUENDLE_DECLARE_LANES (4)
-QUENDLE_DECLARE_LANES (8)
 #undef QUENDLE_DECLARE_LANES
 
 #define QUENDLE_LANES_INLINE inline __attribute__ ((always_inline))
@@ -63,10 +66,10 @@ QUENDLE_LANES_INLINE void takeSquareRoot (F& v) noexcept
 }
 
 // LevelDetector::levelOf: sqrt (max (meanSquare, 0)) or |v|; std::max's order keeps a NaN.
-template <int W>
-QUENDLE_LANES_INLINE void takeLevel (typename Lanes<W>::F& v, bool rms) noexcept
+template <int H>
+QUENDLE_LANES_INLINE void takeLevel (typename Lanes<H>::F& v, bool rms) noexcept
 {
-    using L = Lanes<W>;
+    using L = Lanes<H>;
     if (rms)
     {
         v = v < 0.0f ? typename L::F {} : v;
@@ -78,20 +81,20 @@ QUENDLE_LANES_INLINE void takeLevel (typename Lanes<W>::F& v, bool rms) noexcept
     }
 }
 
-template <int W>
+template <int H>
 QUENDLE_LANES_INLINE void levelsOfStatesLanes (const float* stateL, const float* stateR, float* level, int n,
                                                bool rms, bool stereo) noexcept
 {
-    using F = typename Lanes<W>::F;
-    for (int i = 0; i < n; i += W)
+    using F = typename Lanes<H>::F;
+    for (int i = 0; i < n; i += 2 * H)
     {
         F l, r;
         loadInto (l, stateL + i);
-        takeLevel<W> (l, rms);
+        takeLevel<H> (l, rms);
         if (stereo)
         {
             loadInto (r, stateR + i);
-            takeLevel<W> (r, rms);
+            takeLevel<H> (r, rms);
             l = l < r ? r : l;
         }
         store (level + i, l);
@@ -99,19 +102,19 @@ QUENDLE_LANES_INLINE void levelsOfStatesLanes (const float* stateL, const float*
 }
 
 // fastmath::naturalLog, lane by lane.
-template <int W>
-QUENDLE_LANES_INLINE void naturalLog (const typename Lanes<W>::F& x, typename Lanes<W>::D& result) noexcept
+template <int H>
+QUENDLE_LANES_INLINE void naturalLog (const typename Lanes<H>::FH& x, typename Lanes<H>::D& result) noexcept
 {
     using namespace fastmath::detail;
-    using L = Lanes<W>;
-    const auto ix = __builtin_bit_cast (typename L::U, x);
-    const typename L::U offsetBits = ix - kLogOffset;
-    const typename L::U slice = (offsetBits >> 19) % (std::uint32_t) kLogSlices;
-    const auto exponent = __builtin_bit_cast (typename L::I, offsetBits) >> 23; // arithmetic, as in the scalar code
-    const auto z = __builtin_convertvector (__builtin_bit_cast (typename L::F, ix - (offsetBits & 0xff800000u)), typename L::D);
+    using L = Lanes<H>;
+    const auto ix = __builtin_bit_cast (typename L::UH, x);
+    const typename L::UH offsetBits = ix - kLogOffset;
+    const typename L::UH slice = (offsetBits >> 19) % (std::uint32_t) kLogSlices;
+    const auto exponent = __builtin_bit_cast (typename L::IH, offsetBits) >> 23; // arithmetic, as in the scalar code
+    const auto z = __builtin_convertvector (__builtin_bit_cast (typename L::FH, ix - (offsetBits & 0xff800000u)), typename L::D);
 
     typename L::D invC, logC;
-    for (int j = 0; j < W; ++j)
+    for (int j = 0; j < H; ++j)
     {
         const auto& s = kLogSlicesTable[slice[j]];
         invC[j] = s.invC;
@@ -125,20 +128,20 @@ QUENDLE_LANES_INLINE void naturalLog (const typename Lanes<W>::F& x, typename La
     result = (logC + __builtin_convertvector (exponent, typename L::D) * kLn2) + (low + (r2 * r2) * high);
 }
 
-template <int W>
+template <int H>
 QUENDLE_LANES_INLINE void levelsToTargetsLanes (float* data, int n, float slope, float kneeDb) noexcept
 {
-    using L = Lanes<W>;
-    using F = typename L::F;
+    using L = Lanes<H>;
+    using F = typename L::FH;
     const float halfKnee = kneeDb * 0.5f;
     const float twiceKnee = 2.0f * kneeDb;
-    for (int i = 0; i < n; i += W)
+    for (int i = 0; i < n; i += H)
     {
         // levelToDbInline
         F level;
         loadInto (level, data + i);
         typename L::D logLevel;
-        naturalLog<W> (level + 1e-9f, logLevel);
+        naturalLog<H> (level + 1e-9f, logLevel);
         const F levelDb = kDbPerNeper * __builtin_convertvector (logLevel, F) + 18.0f + (level - level);
 
         // computeTargetGr: all three pieces, then the one the comparisons pick (a NaN falls
@@ -152,20 +155,19 @@ QUENDLE_LANES_INLINE void levelsToTargetsLanes (float* data, int n, float slope,
 }
 
 // fastmath::exponential through exp2Of32nds, lane by lane.
-template <int W>
+template <int H>
 QUENDLE_LANES_INLINE void reductionsToGainsLanes (float* data, int n) noexcept
 {
     using namespace fastmath::detail;
-    using L = Lanes<W>;
-    using F = typename L::F;
+    using L = Lanes<H>;
     using D = typename L::D;
     constexpr double shift = 6755399441055744.0;
     constexpr double a = kLn2 / 32.0;
     constexpr double c1 = a, c2 = a * a / 2.0, c3 = a * a * a / 6.0, c4 = a * a * a * a / 24.0;
 
-    for (int i = 0; i < n; i += W)
+    for (int i = 0; i < n; i += H)
     {
-        F g;
+        typename L::FH g;
         loadInto (g, data + i);
         const D scaled = __builtin_convertvector (-kNepersPerDb * g, D) * fastmath::k32Log2e;
         // std::clamp's comparisons, so a NaN stays a NaN.
@@ -177,13 +179,13 @@ QUENDLE_LANES_INLINE void reductionsToGainsLanes (float* data, int n) noexcept
         const auto bits = __builtin_bit_cast (typename L::U64, shifted);
 
         typename L::U64 power;
-        for (int j = 0; j < W; ++j)
+        for (int j = 0; j < H; ++j)
             power[j] = __builtin_bit_cast (std::uint64_t, kExp2Table[bits[j] % 32]);
         power += (bits >> 5) << 52;
 
         const D f2 = f * f;
         const D poly = (1.0 + f * c1) + f2 * (c2 + f * c3 + f2 * c4);
-        store (data + i, __builtin_convertvector (__builtin_bit_cast (D, power) * poly, F));
+        store (data + i, __builtin_convertvector (__builtin_bit_cast (D, power) * poly, typename L::FH));
     }
 }
 
@@ -191,31 +193,31 @@ int roundedUp (int n) noexcept { return (n + kLanes - 1) / kLanes * kLanes; }
 
 void levelsOfStatesSse2 (const float* stateL, const float* stateR, float* level, int n, bool rms, bool stereo) noexcept
 {
-    levelsOfStatesLanes<4> (stateL, stateR, level, n, rms, stereo);
+    levelsOfStatesLanes<2> (stateL, stateR, level, n, rms, stereo);
 }
 
 void levelsToTargetsSse2 (float* data, int n, float slope, float kneeDb) noexcept
 {
-    levelsToTargetsLanes<4> (data, n, slope, kneeDb);
+    levelsToTargetsLanes<2> (data, n, slope, kneeDb);
 }
 
-void reductionsToGainsSse2 (float* data, int n) noexcept { reductionsToGainsLanes<4> (data, n); }
+void reductionsToGainsSse2 (float* data, int n) noexcept { reductionsToGainsLanes<2> (data, n); }
 
 // AVX2 without FMA: a fused multiply-add would round differently from the scalar functions.
 __attribute__ ((target ("avx2"))) void levelsOfStatesAvx2 (const float* stateL, const float* stateR, float* level,
                                                           int n, bool rms, bool stereo) noexcept
 {
-    levelsOfStatesLanes<8> (stateL, stateR, level, n, rms, stereo);
+    levelsOfStatesLanes<4> (stateL, stateR, level, n, rms, stereo);
 }
 
 __attribute__ ((target ("avx2"))) void levelsToTargetsAvx2 (float* data, int n, float slope, float kneeDb) noexcept
 {
-    levelsToTargetsLanes<8> (data, n, slope, kneeDb);
+    levelsToTargetsLanes<4> (data, n, slope, kneeDb);
 }
 
 __attribute__ ((target ("avx2"))) void reductionsToGainsAvx2 (float* data, int n) noexcept
 {
-    reductionsToGainsLanes<8> (data, n);
+    reductionsToGainsLanes<4> (data, n);
 }
 } // namespace
 
