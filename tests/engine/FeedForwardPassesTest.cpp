@@ -89,12 +89,8 @@ TEST (FeedForwardPasses, EachPassGivesTheBitsOfItsPerSampleFunctionsOverTheWhole
     quendle::LevelDetector peak, rms;
     rms.mode = 1;
 
-    struct Curve
-    {
-        float slope, kneeDb;
-    };
     // The VCA's two knees and the CHNL's curve.
-    const Curve curves[] = { { 0.75f, 1.0f }, { 0.75f, 12.0f }, { 0.6666666f, 2.0f } };
+    const quendle::SoftKneeCurve curves[] = { { 0.75f, 1.0f }, { 0.75f, 12.0f }, { 0.6666666f, 2.0f } };
 
     for (bool wide : kernelWidths())
     {
@@ -119,7 +115,7 @@ TEST (FeedForwardPasses, EachPassGivesTheBitsOfItsPerSampleFunctionsOverTheWhole
         {
             std::vector<float> expected, actual = inputs;
             for (float x : inputs)
-                expected.push_back (quendle::computeTargetGr (quendle::levelToDbInline (x), c.slope, c.kneeDb));
+                expected.push_back (c (quendle::levelToDbInline (x)));
             feedforward::levelsToTargets (actual.data(), n, c.slope, c.kneeDb, wide);
             EXPECT_TRUE (sameFloats (expected, actual, inputs)) << "slope " << c.slope << ", knee " << c.kneeDb;
         }
