@@ -53,19 +53,24 @@ using Sse = float __attribute__ ((vector_size (16)));
 // Wide vectors go in and out of the helpers by reference (and change type by bit casts): by value
 // they would have an ABI that depends on the target, though every helper is inlined.
 
-// The correctly rounded square root, as the scalar one, four lanes at a time (SSE is always there).
+// The correctly rounded square root, as the scalar one, four lanes at a time (SSE is always there;
+// eight lanes are split and joined in registers).
 template <typename F>
 QUENDLE_LANES_INLINE void takeSquareRoot (F& v) noexcept
 {
-    constexpr size_t quarters = sizeof (F) / sizeof (Sse);
-    Sse parts[quarters];
-    std::memcpy (parts, &v, sizeof v);
-    for (auto& p : parts)
-        p = __builtin_ia32_sqrtps (p);
-    std::memcpy (&v, parts, sizeof v);
+    if constexpr (sizeof (F) == sizeof (Sse))
+    {
+        v = __builtin_ia32_sqrtps (v);
+    }
+    else
+    {
+        static_assert (sizeof (F) == 2 * sizeof (Sse));
+        const Sse low = __builtin_ia32_sqrtps (__builtin_shufflevector (v, v, 0, 1, 2, 3));
+        const Sse high = __builtin_ia32_sqrtps (__builtin_shufflevector (v, v, 4, 5, 6, 7));
+        v = __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
 }
 
-// LevelDetector::levelOf: sqrt (max (meanSquare, 0)) or |v|; std::max's order keeps a NaN.
 template <int H>
 QUENDLE_LANES_INLINE void takeLevel (typename Lanes<H>::F& v, bool rms) noexcept
 {
