@@ -238,10 +238,14 @@ int compare (const std::vector<float>& expected, const Render& actual)
         {
             const size_t i = indices[(size_t) p][k];
             const float e = expected[i], a = actual.values[i];
-            if (std::isfinite (e) != std::isfinite (a))
-                ++nonFinite;
-            if (e == a || ! std::isfinite (e) || ! std::isfinite (a))
+            if (e == a || (std::isnan (e) && std::isnan (a)))
                 continue;
+            // Infinities of opposite sign, or a value finite in one render only.
+            if (! std::isfinite (e) || ! std::isfinite (a))
+            {
+                ++nonFinite;
+                continue;
+            }
             ++d.differing;
             const double diff = std::abs ((double) e - (double) a);
             d.maxAbs = std::max (d.maxAbs, diff);
@@ -258,7 +262,7 @@ int compare (const std::vector<float>& expected, const Render& actual)
     }
 
     std::cout << expected.size() << " values, " << differing << " differ, " << nonFinite
-              << " finite in one render only\n";
+              << " non-finite in one render only or in both differently\n";
     for (int p = 0; p < kNumParts; ++p)
     {
         const auto& d = parts[(size_t) p];
