@@ -1,5 +1,8 @@
+#include "engine/CompressorLoop.h"
+#include "engine/CpuFeatures.h"
 #include "engine/Decibels.h"
 #include "engine/FeedbackPair.h"
+#include "engine/FeedForwardPasses.h"
 #include "engine/ParallelCompEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -124,6 +127,56 @@ void feedbackPairProcess (benchmark::State& state)
     state.SetLabel (shared ? "MU and FET, one loop" : "MU then FET");
 }
 
+// The vector passes of the VCA and CHNL over one block, in each kernel: the scalar functions they
+// stand for (0), SSE2 (1), AVX2 (2, where the CPU has it). The serial rest of a model is its
+// modelProcess time less these.
+void feedForwardPass (benchmark::State& state)
+{
+    const int pass = (int) state.range (0), kernel = (int) state.range (1);
+    if (kernel == 2 && ! quendle::cpuHasAvx2())
+    {
+        state.SkipWithError ("no AVX2");
+        return;
+    }
+    const auto programme = makeProgramme (kBlock);
+    std::vector<float> source (programme.getReadPointer (0), programme.getReadPointer (0) + kBlock);
+    for (auto& x : source)
+        x = pass == 2 ? 40.0f * std::abs (x) : x * x; // gain reductions in dB, or mean squares
+    std::vector<float> data (kBlock);
+    const quendle::LevelDetector rms { 48000.0, 1 };
+    const bool wide = kernel == 2;
+
+    for (auto _ : state)
+    {
+        if (pass == 0)
+        {
+            if (kernel == 0)
+                for (int i = 0; i < kBlock; ++i)
+                    data[(size_t) i] = std::max (rms.levelOf (source[(size_t) i]), rms.levelOf (source[(size_t) (kBlock - 1 - i)]));
+            else
+                quendle::feedforward::levelsOfStates (source.data(), source.data(), data.data(), kBlock, true, true, wide);
+        }
+        else
+        {
+            std::copy (source.begin(), source.end(), data.begin());
+            if (kernel > 0)
+                (pass == 1 ? quendle::feedforward::levelsToTargets (data.data(), kBlock, 0.75f, 1.0f, wide)
+                           : quendle::feedforward::reductionsToGains (data.data(), kBlock, wide));
+            else if (pass == 1)
+                for (auto& x : data)
+                    x = quendle::computeTargetGr (quendle::levelToDbInline (x), 0.75f, 1.0f);
+            else
+                for (auto& x : data)
+                    x = quendle::grToGainInline (x);
+        }
+        benchmark::DoNotOptimize (data.data());
+        benchmark::ClobberMemory();
+    }
+    const char* passes[] = { "detector levels, stereo", "level and curve", "gain" };
+    const char* kernels[] = { "scalar", "SSE2", "AVX2" };
+    state.SetLabel (std::string (passes[pass]) + ", " + kernels[kernel]);
+}
+
 void colourStageProcess (benchmark::State& state)
 {
     quendle::ColorStage stage;
@@ -194,6 +247,7 @@ void enginePass (benchmark::State& state)
 BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedbackPairProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (feedForwardPass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourBranchesProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // Renders a long, varied programme through the engine and writes every output sample, every
 // branch's output and the meters to a file, or compares a new render against such a file. Used to
-// show that a faster engine differs from an earlier one by float rounding only.
+// show that a faster engine differs from an earlier one by float rounding only. The comparison
+// reports each part of the stream on its own: samples in float steps of the samples around them,
+// meter readings (dB) in float steps of the reading, so neither unit is measured against the other.
 //
 //   quendle_engine_render write <file>
 //   quendle_engine_render compare <file>
@@ -8,6 +10,7 @@
 #include "engine/Decibels.h"
 #include "engine/ParallelCompEngine.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -86,10 +89,32 @@ std::vector<float> makeSignal (int numSamples, double rate, juce::int64 seed)
     return out;
 }
 
-// The whole render as one stream of floats: outputs, branch outputs, meters.
-std::vector<float> render()
+// What each value of the stream is. The file holds only the values; the parts are known again
+// from a new render, whose layout depends on the block sizes alone.
+enum class Part : std::uint8_t { output, vca, mu, fet, chnl, reductionMeters, levelMeters };
+constexpr const char* kPartNames[] = { "output", "VCA branch", "MU branch", "FET branch", "CHNL branch",
+                                       "gain-reduction meters (dB)", "level meters (dB)" };
+constexpr int kNumParts = 7;
+
+struct Render
 {
-    std::vector<float> stream;
+    std::vector<float> values;
+    std::vector<Part> parts;
+
+    template <typename It>
+    void append (It first, It last, Part part)
+    {
+        values.insert (values.end(), first, last);
+        parts.resize (values.size(), part);
+    }
+
+    void append (float value, Part part) { append (&value, &value + 1, part); }
+};
+
+// The whole render as one stream of floats: outputs, branch outputs, meters.
+Render render()
+{
+    Render stream;
     juce::int64 seed = 1;
     for (double rate : kRates)
         for (int channels : { 1, 2 })
@@ -120,19 +145,20 @@ std::vector<float> render()
                 engine.process (block, n);
 
                 for (int ch = 0; ch < channels; ++ch)
-                    stream.insert (stream.end(), block.getReadPointer (ch), block.getReadPointer (ch) + n);
+                    stream.append (block.getReadPointer (ch), block.getReadPointer (ch) + n, Part::output);
                 // Within one chunk the branch buffers hold the whole block.
                 if (n <= kMaxBlock)
                     for (size_t b = 0; b < 4; ++b)
                     {
-                        stream.insert (stream.end(), engine.branchL[b].begin(), engine.branchL[b].begin() + n);
+                        const auto part = static_cast<Part> (1 + b);
+                        stream.append (engine.branchL[b].begin(), engine.branchL[b].begin() + n, part);
                         if (channels == 2)
-                            stream.insert (stream.end(), engine.branchR[b].begin(), engine.branchR[b].begin() + n);
+                            stream.append (engine.branchR[b].begin(), engine.branchR[b].begin() + n, part);
                     }
                 for (auto* model : engine.models)
-                    stream.push_back (model->getMeterGrDb());
-                stream.push_back (engine.inLevelDb);
-                stream.push_back (engine.outLevelDb);
+                    stream.append (model->getMeterGrDb(), Part::reductionMeters);
+                stream.append (engine.inLevelDb, Part::levelMeters);
+                stream.append (engine.outLevelDb, Part::levelMeters);
 
                 pos += n;
                 if (pos >= nextSetting)
@@ -145,20 +171,9 @@ std::vector<float> render()
     return stream;
 }
 
-// Distance in representable floats, so 1 means neighbouring values.
-int64_t ulpDistance (float a, float b)
-{
-    auto ordered = [] (float x)
-    {
-        int32_t i;
-        std::memcpy (&i, &x, sizeof i);
-        return i < 0 ? (int64_t) INT32_MIN - i : (int64_t) i;
-    };
-    return std::abs (ordered (a) - ordered (b));
-}
-
-// The size of the values around index i: a difference in a sum of paths that nearly cancel is a
-// rounding step of the paths, not of the small sum.
+// The size of the samples around each one: a difference in a sum of paths that nearly cancel is a
+// rounding step of the paths, not of the small sum. A sample near a zero crossing measured against
+// itself (a relative difference or a distance in floats) reads as a large change when it is not.
 std::vector<float> localPeaks (const std::vector<float>& values)
 {
     constexpr size_t span = 256;
@@ -180,43 +195,85 @@ std::vector<float> localPeaks (const std::vector<float>& values)
     return peaks;
 }
 
-int compare (const std::vector<float>& expected, const std::vector<float>& actual)
+double floatStep (float scale)
 {
-    if (expected.size() != actual.size())
+    const float s = std::max (std::abs (scale), std::numeric_limits<float>::min());
+    return (double) (std::nextafter (s, INFINITY) - s);
+}
+
+struct PartDifference
+{
+    size_t values = 0, differing = 0, worstAt = 0;
+    double maxAbs = 0.0, maxSteps = 0.0;
+    float scaleAtWorst = 0.0f;
+};
+
+int compare (const std::vector<float>& expected, const Render& actual)
+{
+    if (expected.size() != actual.values.size())
     {
-        std::cout << "lengths differ: " << expected.size() << " and " << actual.size() << "\n";
+        std::cout << "lengths differ: " << expected.size() << " and " << actual.values.size() << "\n";
         return 1;
     }
-    const auto peaks = localPeaks (expected);
-    size_t differing = 0, nonFinite = 0, worstAt = 0;
-    double maxAbs = 0.0, maxSteps = 0.0;
+
+    // Each part's values in order, so a sample's neighbours are samples of the same part.
+    std::array<std::vector<size_t>, kNumParts> indices;
     for (size_t i = 0; i < expected.size(); ++i)
+        indices[(size_t) actual.parts[i]].push_back (i);
+
+    size_t differing = 0, nonFinite = 0;
+    std::array<PartDifference, kNumParts> parts;
+    for (int p = 0; p < kNumParts; ++p)
     {
-        const float e = expected[i], a = actual[i];
-        if (std::isfinite (e) != std::isfinite (a))
-            ++nonFinite;
-        if (e == a || ! std::isfinite (e) || ! std::isfinite (a))
-            continue;
-        ++differing;
-        const double diff = std::abs ((double) e - (double) a);
-        maxAbs = std::max (maxAbs, diff);
-        // In float steps at the size of the values around it.
-        const float scale = std::max (peaks[i], std::numeric_limits<float>::min());
-        const double steps = diff / (double) (std::nextafter (scale, INFINITY) - scale);
-        if (steps > maxSteps)
+        const bool isMeter = p >= (int) Part::reductionMeters;
+        std::vector<float> partValues;
+        for (auto i : indices[(size_t) p])
+            partValues.push_back (expected[i]);
+        // A meter reading is measured in steps of itself, from 1 dB down as steps of 1 dB.
+        const auto peaks = isMeter ? std::vector<float>() : localPeaks (partValues);
+
+        auto& d = parts[(size_t) p];
+        d.values = partValues.size();
+        for (size_t k = 0; k < partValues.size(); ++k)
         {
-            maxSteps = steps;
-            worstAt = i;
+            const size_t i = indices[(size_t) p][k];
+            const float e = expected[i], a = actual.values[i];
+            if (e == a || (std::isnan (e) && std::isnan (a)))
+                continue;
+            // Infinities of opposite sign, or a value finite in one render only.
+            if (! std::isfinite (e) || ! std::isfinite (a))
+            {
+                ++nonFinite;
+                continue;
+            }
+            ++d.differing;
+            const double diff = std::abs ((double) e - (double) a);
+            d.maxAbs = std::max (d.maxAbs, diff);
+            const float scale = isMeter ? std::max (std::abs (e), 1.0f) : peaks[k];
+            const double steps = diff / floatStep (scale);
+            if (steps > d.maxSteps)
+            {
+                d.maxSteps = steps;
+                d.worstAt = i;
+                d.scaleAtWorst = scale;
+            }
         }
+        differing += d.differing;
     }
+
     std::cout << expected.size() << " values, " << differing << " differ, " << nonFinite
-              << " finite in one render only";
-    if (differing > 0)
-        std::cout << "; largest difference " << maxAbs << "; largest in float steps of the values around it: "
-                  << maxSteps << " (value " << worstAt << ": " << expected[worstAt] << " vs " << actual[worstAt]
-                  << ", around it up to " << peaks[worstAt] << ", largest ulp distance there "
-                  << ulpDistance (expected[worstAt], actual[worstAt]) << ")";
-    std::cout << "\n";
+              << " non-finite in one render only or in both differently\n";
+    for (int p = 0; p < kNumParts; ++p)
+    {
+        const auto& d = parts[(size_t) p];
+        std::cout << "  " << kPartNames[p] << ": " << d.values << " values, " << d.differing << " differ";
+        if (d.differing > 0)
+            std::cout << "; largest difference " << d.maxAbs << ", at most " << d.maxSteps
+                      << " float steps of " << (p >= (int) Part::reductionMeters ? "the reading" : "the samples around it")
+                      << " (value " << d.worstAt << ": " << expected[d.worstAt] << " vs " << actual.values[d.worstAt]
+                      << ", measured at " << d.scaleAtWorst << ")";
+        std::cout << "\n";
+    }
     return nonFinite == 0 ? 0 : 1;
 }
 } // namespace
@@ -233,8 +290,9 @@ int main (int argc, char** argv)
     if (std::strcmp (argv[1], "write") == 0)
     {
         std::ofstream file (argv[2], std::ios::binary);
-        file.write (reinterpret_cast<const char*> (stream.data()), (std::streamsize) (stream.size() * sizeof (float)));
-        std::cout << "wrote " << stream.size() << " values\n";
+        file.write (reinterpret_cast<const char*> (stream.values.data()),
+                    (std::streamsize) (stream.values.size() * sizeof (float)));
+        std::cout << "wrote " << stream.values.size() << " values\n";
         return file.good() ? 0 : 1;
     }
 

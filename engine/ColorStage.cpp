@@ -165,12 +165,12 @@ void shapeBufferWith (bool wide, float* data, size_t numSamples, float driveGain
 
 void tanhInPlace (float* data, size_t numSamples, bool wide) noexcept
 {
-    shapeBufferWith (wide && HalfBandOversampling::cpuHasAvx2(), data, numSamples, 1.0f, 1.0f, 2);
+    shapeBufferWith (wide && cpuHasAvx2(), data, numSamples, 1.0f, 1.0f, 2);
 }
 
 void ColorStage::useAvx2 (bool on) noexcept
 {
-    avx2 = on && HalfBandOversampling::cpuHasAvx2();
+    avx2 = on && cpuHasAvx2();
 }
 
 void ColorStage::processBlock (float* left, float* right, int numSamples, bool stereo) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CpuFeatures.h"
 #include "engine/FastMath.h"
 #include "engine/Oversampler2x.h"
 
@@ -92,6 +93,6 @@ private:
     void shapeBlock (float* left, float* right, int numSamples, bool stereo) noexcept;
     void shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept;
 
-    bool avx2 = HalfBandOversampling::cpuHasAvx2();
+    bool avx2 = cpuHasAvx2();
 };
 } // namespace quendle

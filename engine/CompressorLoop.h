@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/CpuFeatures.h"
 #include "engine/DetectorParts.h"
 #include "engine/FastMath.h"
+#include "engine/FeedForwardPasses.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace quendle
 {
@@ -30,7 +33,12 @@ inline float grToGain (float grDb) noexcept
     stays exactly as it is. */
 inline float levelToDbInline (float level) noexcept
 {
-    return kDbPerNeper * static_cast<float> (fastmath::naturalLog (level + 1e-9f)) + 18.0f;
+    // A level that overflowed (an RMS state past the float range after one huge sample) must come
+    // out non-finite, as through the library's log, so the engine's output guard sees it and
+    // resets; the inline log alone turns it into a finite number and the state stays poisoned.
+    // For a finite level the added term is an exact zero.
+    const float zeroIfFinite = level - level;
+    return kDbPerNeper * static_cast<float> (fastmath::naturalLog (level + 1e-9f)) + 18.0f + zeroIfFinite;
 }
 
 inline float grToGainInline (float grDb) noexcept
@@ -140,51 +148,104 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
     chainB.storeIntoModel();
 }
 
-/** The feed-forward models in four passes over a short stretch: only the side-chain filters, the
-    detectors and the ballistics depend on the previous sample, so the logarithm, the curve and the
-    exponential run in passes of their own where samples overlap (and vectorise) instead of
-    lengthening one serial chain. The arithmetic of every sample is the same as in one loop. */
-template <bool stereo, typename Model, typename Curve>
+/** The feed-forward models in passes over a short stretch: only the side-chain filters, the RMS
+    state and the ballistics depend on the previous sample, so the detector level, the logarithm and
+    curve, and the exponential run in vector passes of their own (feedforward::) instead of
+    lengthening one serial chain. Two stretches are in flight: the ballistics of one step along with
+    the filters and detectors of the next, so those two serial chains overlap. The arithmetic of
+    every sample is the same as in one loop of the per-sample functions. `curve` is a SoftKneeCurve. */
+template <bool stereo, bool rms, bool limited, typename Model, typename Curve>
 void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, Curve& curve) noexcept
 {
     constexpr int stretch = 64;
-    float work[stretch]; // detector level, then target, then gain reduction, then gain
-
+    static_assert (stretch % feedforward::kLanes == 0);
+    // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
+    float stateL[stretch] {}, stateR[stretch] {};
+    float work[2][stretch] {};
+    const bool wide = cpuHasAvx2();
     LoopState<Model> st (m);
-    for (int start = 0; start < numSamples; start += stretch)
+
+    const auto detect = [&] (int index) noexcept
+    {
+        const int i = index % stretch;
+        stateL[i] = st.detectorL.template step<rms> (st.hpf.processLeft (inL[index] * st.driveGain));
+        if constexpr (stereo)
+            stateR[i] = st.detectorR.template step<rms> (st.hpf.processRight (inR[index] * st.driveGain));
+    };
+    const auto targetsOfStates = [&] (float* targets, int n) noexcept
+    {
+        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo, wide);
+        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb, wide);
+    };
+
+    const int first = std::min (stretch, numSamples);
+    for (int i = 0; i < first; ++i)
+        detect (i);
+    targetsOfStates (work[0], first);
+
+    for (int start = 0, current = 0; start < numSamples; start += stretch, current ^= 1)
     {
         const int n = std::min (stretch, numSamples - start);
-        const float* l = inL + start;
-        const float* r = inR + start;
+        const int next = std::clamp (numSamples - start - stretch, 0, stretch);
+        float* w = work[current];
 
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i < next; ++i)
         {
-            float level = st.detectorL.process (st.hpf.processLeft (l[i] * st.driveGain));
-            if constexpr (stereo)
-                level = std::max (level, st.detectorR.process (st.hpf.processRight (r[i] * st.driveGain)));
-            work[i] = level;
+            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
+            detect (start + stretch + i);
         }
+        for (; i < n; ++i)
+            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
+        st.g = w[n - 1];
 
-        for (int i = 0; i < n; ++i)
-            work[i] = curve (levelToDbInline (work[i]));
+        if (next > 0)
+            targetsOfStates (work[current ^ 1], next);
+        feedforward::reductionsToGains (w, n, wide);
 
-        for (int i = 0; i < n; ++i)
-            work[i] = std::max (st.ballistics.process (work[i]), 0.0f);
-        st.g = work[n - 1];
-
-        for (int i = 0; i < n; ++i)
-            work[i] = grToGainInline (work[i]);
-
-        // Each input sample is read before the same index is written: the buffers may be shared.
-        for (int i = 0; i < n; ++i)
+        // Each input sample is read before the same index is written (the buffers may be shared),
+        // and the stretch ahead has been read already.
+        for (i = 0; i < n; ++i)
         {
-            outL[start + i] = l[i] * st.driveGain * work[i];
+            outL[start + i] = inL[start + i] * st.driveGain * w[i];
             if constexpr (stereo)
-                outR[start + i] = r[i] * st.driveGain * work[i];
+                outR[start + i] = inR[start + i] * st.driveGain * w[i];
         }
     }
     st.storeInto (m);
+}
+
+/** The feed-forward passes with the settings that hold for the whole block (channels, detector
+    mode, release rate limit) as template arguments, so the serial loop tests none of them per
+    sample. Both detectors share their mode; these models never use dual release. */
+template <typename Model, typename Curve>
+void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                     bool stereo, Curve& curve) noexcept
+{
+    const auto run = [&] (auto stereoTag, auto rmsTag, auto limitedTag)
+    {
+        runFeedForwardPasses<decltype (stereoTag)::value, decltype (rmsTag)::value, decltype (limitedTag)::value> (
+            m, inL, inR, outL, outR, numSamples, curve);
+    };
+    const auto withLimit = [&] (auto stereoTag, auto rmsTag)
+    {
+        if (m.ballistics.rateLimit)
+            run (stereoTag, rmsTag, std::true_type {});
+        else
+            run (stereoTag, rmsTag, std::false_type {});
+    };
+    const auto withDetector = [&] (auto stereoTag)
+    {
+        if (m.detectorL.mode == 1)
+            withLimit (stereoTag, std::true_type {});
+        else
+            withLimit (stereoTag, std::false_type {});
+    };
+    if (stereo)
+        withDetector (std::true_type {});
+    else
+        withDetector (std::false_type {});
 }
 
 template <bool feedback, typename Model, typename Curve>
@@ -202,10 +263,7 @@ void runCompressor (Model& m, const float* inL, const float* inR, float* outL, f
     }
     else
     {
-        if (stereo)
-            runFeedForwardPasses<true> (m, inL, inR, outL, outR, numSamples, curve);
-        else
-            runFeedForwardPasses<false> (m, inL, inR, outL, outR, numSamples, curve);
+        runFeedForward (m, inL, inR, outL, outR, numSamples, stereo, curve);
     }
 }
 

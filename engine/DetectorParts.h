@@ -24,6 +24,14 @@ inline float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept
     return slope * x * x / (2.0f * kneeDb);
 }
 
+/** The static curve with one slope and knee, as a feed-forward model hands it to its passes. */
+struct SoftKneeCurve
+{
+    float slope, kneeDb;
+
+    float operator() (float levelDb) const noexcept { return computeTargetGr (levelDb, slope, kneeDb); }
+};
+
 /** Drive knob 0..10 to a linear gain of -6..+18 dB. */
 float driveGainForNorm (float drive) noexcept;
 
@@ -37,14 +45,25 @@ struct LevelDetector
 
     void prepare (double newSampleRate) noexcept;
 
-    float process (float v) noexcept
+    float process (float v) noexcept { return levelOf (mode == 1 ? step<true> (v) : step<false> (v)); }
+
+    /** process() in its two halves, so that the serial state update and the level of what it
+        returns can run in passes of their own: the new mean square in RMS mode, else v. The caller
+        names the mode (`rms`), which holds for a whole block. */
+    template <bool rms>
+    float step (float v) noexcept
     {
-        if (mode == 1)
+        if constexpr (rms)
         {
             meanSquare += (v * v - meanSquare) * coef;
-            return std::sqrt (std::max (meanSquare, 0.0f));
+            return meanSquare;
         }
-        return std::abs (v);
+        return v;
+    }
+
+    float levelOf (float stepped) const noexcept
+    {
+        return mode == 1 ? std::sqrt (std::max (stepped, 0.0f)) : std::abs (stepped);
     }
 };
 
@@ -75,9 +94,17 @@ struct GrBallistics
             return (grStateA + grStateB) * 0.5f;
         }
 
+        return rateLimit ? processSingle<true> (target) : processSingle<false> (target);
+    }
+
+    /** process() without dual release, for a caller that knows the rate limit: a loop over many
+        samples then holds no test that never changes. */
+    template <bool limited>
+    float processSingle (float target) noexcept
+    {
         const float prev = grState;
         float next = prev + (target - prev) * (target > prev ? coefs[0] : coefs[1]);
-        if (rateLimit && next < prev)
+        if (limited && next < prev)
             next = std::max (prev - maxReleaseStepDb, next);
         grState = next;
         return next;

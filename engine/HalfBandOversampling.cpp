@@ -1,6 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
 #include "engine/FastMath.h"
+#include "engine/CpuFeatures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,9 +116,7 @@ __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int*
 
 bool HalfBandOversampling::cpuHasAvx2() noexcept
 {
-    // The CPU model may not be read yet when a host loads the bundle early: read it first.
-    static const bool hasAvx2 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
-    return hasAvx2;
+    return quendle::cpuHasAvx2();
 }
 
 void HalfBandOversampling::useAvx2 (bool on) noexcept

@@ -32,8 +32,6 @@ void VcaComp::setEase (bool on) noexcept { kneeDb = on ? 12.0f : 1.0f; }
 void VcaComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, bool stereo)
 {
-    const float knee = kneeDb;
-    runCompressor<false> (*this, inL, inR, outL, outR, numSamples, stereo,
-                          [knee] (float levelDb) { return computeTargetGr (levelDb, 0.75f, knee); });
+    runCompressor<false> (*this, inL, inR, outL, outR, numSamples, stereo, SoftKneeCurve { 0.75f, kneeDb });
 }
 } // namespace quendle

@@ -21,6 +21,7 @@ using quendle::testing::makeConstant;
 using quendle::testing::makeNoise;
 using quendle::testing::makeProgramme;
 using quendle::testing::samplesIdentical;
+using quendle::testing::samplesNear;
 using quendle::testing::sliceOf;
 
 namespace
@@ -749,6 +750,88 @@ TEST (ParallelCompEngineGuards, InfiniteOutputSilencesTheBlockAndRestartsFromCle
             EXPECT_EQ (engine->inLevelDb, fresh->inLevelDb);
             EXPECT_EQ (engine->outLevelDb, fresh->outLevelDb);
         }
+}
+
+namespace
+{
+/** A soloed path's render in host blocks: the output and, after every block, the meters. */
+struct SoloRender
+{
+    juce::AudioBuffer<float> output;
+    std::vector<std::array<float, 6>> meters; // the four gain reductions, in level, out level
+};
+
+SoloRender renderSoloed (int branch, bool hq, float drive, const juce::AudioBuffer<float>& input, int block)
+{
+    MixSettings s;
+    s.drive = { drive, drive, drive, drive };
+    s.hq = hq;
+    auto engine = makeEngine (kRate, block, s);
+    engine->setBranchSolo (branch, true);
+    engine->snapParameters();
+
+    SoloRender r { juce::AudioBuffer<float> (input.getNumChannels(), input.getNumSamples()), {} };
+    for (int start = 0; start < input.getNumSamples(); start += block)
+    {
+        const auto out = processed (*engine, sliceOf (input, start, block));
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+            r.output.copyFrom (ch, start, out, ch, 0, block);
+        r.meters.push_back ({ engine->vca.getMeterGrDb(), engine->mu.getMeterGrDb(), engine->fet.getMeterGrDb(),
+                              engine->chnl.getMeterGrDb(), engine->inLevelDb, engine->outLevelDb });
+    }
+    return r;
+}
+
+testing::AssertionResult metersNear (const SoloRender& expected, const SoloRender& actual, int fromBlock, float tolerance)
+{
+    for (size_t k = (size_t) fromBlock; k < expected.meters.size(); ++k)
+        for (size_t m = 0; m < 6; ++m)
+            if (! (std::abs (expected.meters[k][m] - actual.meters[k][m]) <= tolerance))
+                return testing::AssertionFailure() << "meter " << m << " after block " << k << ": expected "
+                                                   << expected.meters[k][m] << ", got " << actual.meters[k][m];
+    return testing::AssertionSuccess();
+}
+} // namespace
+
+TEST (ParallelCompEngineGuards, AHugeFiniteSampleLeavesEachSoloedPathAsWithoutItFourSecondsLater)
+{
+    // At unity drive 1e18 and 1e19 square to finite floats and 1e30 and the largest float do not;
+    // at +6 dB 1e19 no longer does, and the largest float overflows the drive itself.
+    constexpr int block = 512, spikeBlock = 4;
+    constexpr int settledBlock = 375, blocks = 425; // 4.0 s and 4.5 s at 48 kHz
+    constexpr float outputRounding = 4.0f * std::numeric_limits<float>::epsilon(); // the signal peaks near 1
+    constexpr float meterRoundingDb = 1e-5f;
+    const float largest = std::numeric_limits<float>::max();
+    const float spikes[] = { 1e18f, 1e19f, 1e30f, largest, -largest };
+    const int positions[] = { spikeBlock * block, spikeBlock * block + block - 1 };
+    const auto programme = stereoProgramme (block * blocks, 307);
+    const int settledStart = settledBlock * block, settledLength = (blocks - settledBlock) * block;
+
+    for (float drive : { 2.5f, 5.0f })
+        for (int branch = 0; branch < 4; ++branch)
+            for (bool hq : { false, true })
+            {
+                const auto clean = renderSoloed (branch, hq, drive, programme, block);
+                ASSERT_GT (clean.meters.back()[(size_t) branch], 1.0f) << "the path compresses";
+                ASSERT_GT (clean.meters.back()[5], -30.0f) << "the path is heard";
+
+                for (float spike : spikes)
+                    for (int at : positions)
+                    {
+                        SCOPED_TRACE (testing::Message() << "drive " << drive << ", path " << branch << (hq ? ", HQ" : "")
+                                                         << ", " << spike << " at sample " << at);
+                        auto input = programme;
+                        input.setSample (0, at, spike);
+                        const auto hit = renderSoloed (branch, hq, drive, input, block);
+
+                        for (int ch = 0; ch < 2; ++ch)
+                            EXPECT_TRUE (samplesNear (clean.output.getReadPointer (ch, settledStart),
+                                      hit.output.getReadPointer (ch, settledStart),
+                                      settledLength, outputRounding))
+                                << "channel " << ch;
+                        EXPECT_TRUE (metersNear (clean, hit, settledBlock, meterRoundingDb));
+                    }
+            }
 }
 
 //==============================================================================

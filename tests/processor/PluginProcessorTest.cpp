@@ -469,18 +469,23 @@ TEST_F (BypassFixture, BypassedBlocksComeOutAsLateAsTheReportedLatencyAcrossBloc
 TEST_F (ProcessorFixture, MetersPublishOnlyFiniteValuesForHugeFiniteInput)
 {
     // One huge sample at the end of a quiet block: the VCA detector's square overflows on the very
-    // sample its meter reports, before anything downstream turns non-finite.
+    // sample its meter reports, before anything downstream turns non-finite. The blocks after it
+    // show whether anything was left behind in the models.
     for (float amplitude : { 1.2e19f, 1.0e20f, 3.0e38f })
     {
         prepare (48000.0, 64);
-        auto block = sineBlock (2, 64, 0.1f);
-        block.setSample (0, 63, amplitude);
-        block.setSample (1, 63, -amplitude);
-        runBlock (processor, block);
-        for (size_t b = 0; b < processor.grDb.size(); ++b)
-            EXPECT_TRUE (std::isfinite (processor.grDb[b].load())) << "amplitude " << amplitude << " branch " << b;
-        EXPECT_TRUE (std::isfinite (processor.inLevelDb.load())) << amplitude;
-        EXPECT_TRUE (std::isfinite (processor.outLevelDb.load())) << amplitude;
+        auto spiked = sineBlock (2, 64, 0.1f);
+        spiked.setSample (0, 63, amplitude);
+        spiked.setSample (1, 63, -amplitude);
+        for (int k = 0; k < 4; ++k)
+        {
+            runBlock (processor, k == 0 ? spiked : sineBlock (2, 64, 0.1f));
+            for (size_t b = 0; b < processor.grDb.size(); ++b)
+                EXPECT_TRUE (std::isfinite (processor.grDb[b].load()))
+                    << "amplitude " << amplitude << " block " << k << " branch " << b;
+            EXPECT_TRUE (std::isfinite (processor.inLevelDb.load())) << amplitude << " block " << k;
+            EXPECT_TRUE (std::isfinite (processor.outLevelDb.load())) << amplitude << " block " << k;
+        }
     }
 }
 
