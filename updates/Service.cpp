@@ -4,6 +4,7 @@
 #include "updates/FileLock.h"
 #include "updates/Select.h"
 #include "updates/StateFile.h"
+#include "updates/Times.h"
 
 #include <cstring>
 
@@ -50,7 +51,7 @@ void clampFutureTimes (Preferences& p, juce::int64 now)
         p.fetchedAt = 0;
     if (p.shownAt > now)
         p.shownAt = now;
-    if (p.snoozeUntil > now + kFreshSeconds)
+    if (secondsBetween (now, p.snoozeUntil) > kFreshSeconds)
         p.snoozeUntil = now + kFreshSeconds;
 }
 
@@ -70,7 +71,7 @@ bool makeFolder (const juce::File& folder)
 bool automaticFetchDue (const Preferences& p, juce::int64 now)
 {
     return p.automatic && ! isFresh (p.fetchedAt, now)
-        && (p.lastAttempt == 0 || (now >= p.lastAttempt && now - p.lastAttempt >= kRetrySeconds));
+        && (p.lastAttempt == 0 || (now >= p.lastAttempt && secondsBetween (p.lastAttempt, now) >= kRetrySeconds));
 }
 
 bool isWellFormedText (const juce::MemoryOutputStream& body)
@@ -285,8 +286,8 @@ std::optional<Release> Service::decideOffer (PassState& pass, LoopState& loop)
 
     bool isOwner = state["owner"].toString() == instanceId;
 
-    const auto leaseUntil = static_cast<juce::int64> (state["leaseUntil"]);
-    if (leaseUntil <= now || leaseUntil > now + kLeaseSeconds)
+    const auto leaseUntil = storedSeconds (state["leaseUntil"]);
+    if (leaseUntil <= now || secondsBetween (now, leaseUntil) > kLeaseSeconds)
     {
         setKey (state, "owner", juce::String());
         setKey (state, "presented", false);
@@ -320,7 +321,7 @@ std::optional<Release> Service::decideOffer (PassState& pass, LoopState& loop)
 
     if (isOwner)
     {
-        if (leaseUntil - now < kRenewBelowSeconds)
+        if (secondsBetween (now, leaseUntil) < kRenewBelowSeconds)
             claimLease (pass);
         return candidate;
     }
@@ -420,8 +421,8 @@ void Service::runFetchPhase (LoopState& loop)
 
     const auto body = fetch();
     auto releases = parseFeed (body, config.productId);
-    storeFetchResult (loop, body, releases);
-    loop.manualCheck = false;
+    if (storeFetchResult (loop, body, releases))
+        loop.manualCheck = false;
 }
 
 bool Service::stampAttempt (const LoopState& loop)
@@ -441,15 +442,16 @@ bool Service::stampAttempt (const LoopState& loop)
     return writeState (stateFile(), state);
 }
 
-void Service::storeFetchResult (LoopState& loop, const juce::String& body, std::optional<std::vector<Release>>& releases)
+bool Service::storeFetchResult (LoopState& loop, const juce::String& body, std::optional<std::vector<Release>>& releases)
 {
     FileLock stateLock (stateLockFile());
     if (! stateLock.isHeld())
     {
-        loop.manualShown = loop.manualCheck && releases.has_value();
-        if (loop.manualCheck)
-            setStatus (statusFailed);
-        return;
+        // Another instance's pass holds the state lock for a moment; two instances checking at once meet
+        // here. The result is dropped, but a check the user asked for stays pending and is made again after
+        // the wait rather than answered as failed because of that routine pass.
+        loop.manualShown = false;
+        return false;
     }
 
     auto state = readState (stateFile(), kStateSizeLimit);
@@ -481,6 +483,7 @@ void Service::storeFetchResult (LoopState& loop, const juce::String& body, std::
     }
 
     loop.manualShown = loop.manualCheck && releases.has_value();
+    return true;
 }
 
 juce::String Service::fetch()
