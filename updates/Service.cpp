@@ -14,7 +14,6 @@ namespace
 {
 constexpr juce::int64 kLeaseSeconds = 45;
 constexpr juce::int64 kRenewBelowSeconds = 20;
-constexpr juce::int64 kRetrySeconds = 3600;
 constexpr size_t kMaxSkipped = 128;
 constexpr int kConnectTimeoutMs = 4000;
 constexpr auto kWatchdogTimeout = std::chrono::seconds (5);
@@ -42,19 +41,6 @@ bool isInteger (const juce::var& v) { return v.isInt() || v.isInt64(); }
 
 juce::int64 integerOr0 (const juce::var& v) { return isInteger (v) ? static_cast<juce::int64> (v) : 0; }
 
-/** Times ahead of the clock (a clock set back, a hand-edited file) must not block checks or offers. */
-void clampFutureTimes (Preferences& p, juce::int64 now)
-{
-    if (p.lastAttempt > now)
-        p.lastAttempt = now;
-    if (p.fetchedAt > now)
-        p.fetchedAt = 0;
-    if (p.shownAt > now)
-        p.shownAt = now;
-    if (secondsBetween (now, p.snoozeUntil) > kFreshSeconds)
-        p.snoozeUntil = now + kFreshSeconds;
-}
-
 // Makes the folder and its parents. Another instance may make them at the same moment, which fails
 // its own attempt at that level although the folder then exists.
 bool makeFolder (const juce::File& folder)
@@ -66,12 +52,6 @@ bool makeFolder (const juce::File& folder)
         return false;
     folder.createDirectory();
     return folder.isDirectory();
-}
-
-bool automaticFetchDue (const Preferences& p, juce::int64 now)
-{
-    return p.automatic && ! isFresh (p.fetchedAt, now)
-        && (p.lastAttempt == 0 || (now >= p.lastAttempt && secondsBetween (p.lastAttempt, now) >= kRetrySeconds));
 }
 
 bool isWellFormedText (const juce::MemoryOutputStream& body)

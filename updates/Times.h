@@ -1,5 +1,8 @@
 #pragma once
 
+#include "updates/Preferences.h"
+#include "updates/Select.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -7,6 +10,9 @@
 
 namespace kvl::updates
 {
+/** Seconds after a fetch attempt before an automatic check tries again. */
+constexpr juce::int64 kRetrySeconds = 3600;
+
 /** now - then in seconds, held at the int64 limits where it would overflow. Stored times come from a
     file any program may write: one in the far past then counts as long ago, one in the far future as
     ahead, as a time within range would. */
@@ -61,5 +67,26 @@ inline juce::int64 storedSeconds (const juce::var& value)
     }
 
     return static_cast<juce::int64> (value);
+}
+
+/** Times ahead of the clock (a clock set back, a hand-edited file) must not block checks or offers. */
+inline void clampFutureTimes (Preferences& p, juce::int64 now)
+{
+    if (p.lastAttempt > now)
+        p.lastAttempt = now;
+    if (p.fetchedAt > now)
+        p.fetchedAt = 0;
+    if (p.shownAt > now)
+        p.shownAt = now;
+    if (secondsBetween (now, p.snoozeUntil) > kFreshSeconds)
+        p.snoozeUntil = now + kFreshSeconds;   // below the stored value, so within range
+}
+
+/** An automatic check is due: automatic checks on, the cached feed stale and no attempt in the last hour
+    (an attempt stamped ahead of now holds the check back). */
+inline bool automaticFetchDue (const Preferences& p, juce::int64 now)
+{
+    return p.automatic && ! isFresh (p.fetchedAt, now)
+        && (p.lastAttempt == 0 || (now >= p.lastAttempt && secondsBetween (p.lastAttempt, now) >= kRetrySeconds));
 }
 } // namespace kvl::updates
