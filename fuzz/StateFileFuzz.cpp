@@ -1,7 +1,7 @@
 #include "fuzz/FuzzInput.h"
 #include "updates/Feed.h"
-#include "updates/Service.h"
 #include "updates/Select.h"
+#include "updates/Service.h"
 #include "updates/StateFile.h"
 #include "updates/Times.h"
 
