@@ -1,5 +1,7 @@
 #include "updates/Select.h"
 
+#include "updates/Times.h"
+
 #include <algorithm>
 
 namespace kvl::updates
@@ -15,7 +17,7 @@ bool contains (const std::vector<std::string>& list, const std::string& word)
     was shown. */
 bool automaticOfferAllowed (const Preferences& prefs, juce::int64 now)
 {
-    const bool restedSinceShown = prefs.shownAt == 0 || (now >= prefs.shownAt && now - prefs.shownAt >= kFreshSeconds);
+    const bool restedSinceShown = prefs.shownAt == 0 || (now >= prefs.shownAt && secondsBetween (prefs.shownAt, now) >= kFreshSeconds);
     return prefs.automatic && prefs.snoozeUntil <= now && restedSinceShown;
 }
 
@@ -34,7 +36,7 @@ bool isCandidate (const Release& release, const Client& client, const Preference
 
 bool isFresh (juce::int64 fetchedAt, juce::int64 now)
 {
-    return fetchedAt > 0 && now >= fetchedAt && now - fetchedAt < kFreshSeconds;
+    return fetchedAt > 0 && now >= fetchedAt && secondsBetween (fetchedAt, now) < kFreshSeconds;
 }
 
 std::optional<Release> select (const std::vector<Release>& releases, const Client& client,

@@ -4,6 +4,7 @@
 #include "updates/FileLock.h"
 #include "updates/Select.h"
 #include "updates/StateFile.h"
+#include "updates/Times.h"
 
 #include <cstring>
 
@@ -13,7 +14,6 @@ namespace
 {
 constexpr juce::int64 kLeaseSeconds = 45;
 constexpr juce::int64 kRenewBelowSeconds = 20;
-constexpr juce::int64 kRetrySeconds = 3600;
 constexpr size_t kMaxSkipped = 128;
 constexpr int kConnectTimeoutMs = 4000;
 constexpr auto kWatchdogTimeout = std::chrono::seconds (5);
@@ -41,19 +41,6 @@ bool isInteger (const juce::var& v) { return v.isInt() || v.isInt64(); }
 
 juce::int64 integerOr0 (const juce::var& v) { return isInteger (v) ? static_cast<juce::int64> (v) : 0; }
 
-/** Times ahead of the clock (a clock set back, a hand-edited file) must not block checks or offers. */
-void clampFutureTimes (Preferences& p, juce::int64 now)
-{
-    if (p.lastAttempt > now)
-        p.lastAttempt = now;
-    if (p.fetchedAt > now)
-        p.fetchedAt = 0;
-    if (p.shownAt > now)
-        p.shownAt = now;
-    if (p.snoozeUntil > now + kFreshSeconds)
-        p.snoozeUntil = now + kFreshSeconds;
-}
-
 // Makes the folder and its parents. Another instance may make them at the same moment, which fails
 // its own attempt at that level although the folder then exists.
 bool makeFolder (const juce::File& folder)
@@ -65,12 +52,6 @@ bool makeFolder (const juce::File& folder)
         return false;
     folder.createDirectory();
     return folder.isDirectory();
-}
-
-bool automaticFetchDue (const Preferences& p, juce::int64 now)
-{
-    return p.automatic && ! isFresh (p.fetchedAt, now)
-        && (p.lastAttempt == 0 || (now >= p.lastAttempt && now - p.lastAttempt >= kRetrySeconds));
 }
 
 bool isWellFormedText (const juce::MemoryOutputStream& body)
@@ -312,8 +293,8 @@ std::optional<Release> Service::decideOffer (PassState& pass, LoopState& loop)
 
     bool isOwner = state["owner"].toString() == instanceId;
 
-    const auto leaseUntil = static_cast<juce::int64> (state["leaseUntil"]);
-    if (leaseUntil <= now || leaseUntil > now + kLeaseSeconds)
+    const auto leaseUntil = storedSeconds (state["leaseUntil"]);
+    if (leaseUntil <= now || secondsBetween (now, leaseUntil) > kLeaseSeconds)
     {
         setKey (state, "owner", juce::String());
         setKey (state, "presented", false);
@@ -347,7 +328,7 @@ std::optional<Release> Service::decideOffer (PassState& pass, LoopState& loop)
 
     if (isOwner)
     {
-        if (leaseUntil - now < kRenewBelowSeconds)
+        if (secondsBetween (now, leaseUntil) < kRenewBelowSeconds)
             claimLease (pass);
         return candidate;
     }
@@ -447,8 +428,8 @@ void Service::runFetchPhase (LoopState& loop)
 
     const auto body = fetch();
     auto releases = parseFeed (body, config.productId);
-    storeFetchResult (loop, body, releases);
-    loop.manualCheck = false;
+    if (storeFetchResult (loop, body, releases))
+        loop.manualCheck = false;
 }
 
 bool Service::stampAttempt (const LoopState& loop)
@@ -468,15 +449,16 @@ bool Service::stampAttempt (const LoopState& loop)
     return writeState (stateFile(), state);
 }
 
-void Service::storeFetchResult (LoopState& loop, const juce::String& body, std::optional<std::vector<Release>>& releases)
+bool Service::storeFetchResult (LoopState& loop, const juce::String& body, std::optional<std::vector<Release>>& releases)
 {
     FileLock stateLock (stateLockFile());
     if (! stateLock.isHeld())
     {
-        loop.manualShown = loop.manualCheck && releases.has_value();
-        if (loop.manualCheck)
-            setStatus (statusFailed);
-        return;
+        // Another instance's pass holds the state lock for a moment; two instances checking at once meet
+        // here. The result is dropped, but a check the user asked for stays pending and is made again after
+        // the wait rather than answered as failed because of that routine pass.
+        loop.manualShown = false;
+        return false;
     }
 
     auto state = readState (stateFile(), kStateSizeLimit);
@@ -509,6 +491,7 @@ void Service::storeFetchResult (LoopState& loop, const juce::String& body, std::
     }
 
     loop.manualShown = loop.manualCheck && releases.has_value();
+    return true;
 }
 
 juce::String Service::fetch()

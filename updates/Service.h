@@ -115,7 +115,8 @@ private:
     void applyCommand (const Command& command, PassState& pass, LoopState& loop);
     void runFetchPhase (LoopState& loop);
     bool stampAttempt (const LoopState& loop);
-    void storeFetchResult (LoopState& loop, const juce::String& body, std::optional<std::vector<Release>>& releases);
+    /** False when the state was busy and the result dropped; a check the user asked for is then made again. */
+    bool storeFetchResult (LoopState& loop, const juce::String& body, std::optional<std::vector<Release>>& releases);
     void putBack (std::deque<Command>& taken);
     void setStatus (const juce::String& text);
     void waitForNextPass();

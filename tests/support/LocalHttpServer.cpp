@@ -123,7 +123,7 @@ void LocalHttpServer::handle (juce::StreamingSocket& socket)
     const auto pathStart = requestLine.find (' ') + 1;
     const auto path = requestLine.substr (pathStart, requestLine.find (' ', pathStart) - pathStart);
 
-    Route route { 404, "not found", {}, Behaviour::answer };
+    Route route { 404, "not found", {}, Behaviour::answer, {} };
     {
         const std::lock_guard<std::mutex> lock (mutex);
         lastLine = requestLine;
@@ -155,6 +155,9 @@ void LocalHttpServer::handle (juce::StreamingSocket& socket)
             juce::Thread::sleep (100);
         return;
     }
+
+    if (route.beforeAnswer)
+        route.beforeAnswer();
 
     std::string response = "HTTP/1.1 " + std::to_string (route.status) + " " + reasonOf (route.status) + "\r\n"
                          + "Content-Length: " + std::to_string (route.body.size()) + "\r\n"

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,14 +31,15 @@ public:
         std::string body;
         std::string extraHeaders;   // whole lines, each ending in "\r\n"
         Behaviour behaviour = Behaviour::answer;
+        std::function<void()> beforeAnswer;   // runs on the connection's thread just before an answer is sent
     };
 
     static Route answer (int status, std::string body = {}, std::string extraHeaders = {})
     {
-        return { status, std::move (body), std::move (extraHeaders), Behaviour::answer };
+        return { status, std::move (body), std::move (extraHeaders), Behaviour::answer, {} };
     }
-    static Route silent() { return { 200, {}, {}, Behaviour::silent }; }
-    static Route trickle() { return { 200, {}, {}, Behaviour::trickle }; }
+    static Route silent() { return { 200, {}, {}, Behaviour::silent, {} }; }
+    static Route trickle() { return { 200, {}, {}, Behaviour::trickle, {} }; }
 
     LocalHttpServer();
     ~LocalHttpServer();

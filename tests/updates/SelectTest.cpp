@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using kvl::updates::Client;
 using kvl::updates::Preferences;
 using kvl::updates::Release;
@@ -42,6 +44,8 @@ TEST (ReleaseSelection, OffersNothingFromAFeedThatIsNotFreshInEitherMode)
         { "fetched exactly three days ago", kNow - kThreeDays, false },
         { "fetched three days less a second ago", kNow - kThreeDays + 1, true },
         { "fetched now", kNow, true },
+        { "fetched at the latest int64 time", std::numeric_limits<juce::int64>::max(), false },
+        { "fetched at the earliest int64 time", std::numeric_limits<juce::int64>::min(), false },
     };
     for (const auto& c : cases)
         for (const bool manual : { false, true })
@@ -65,6 +69,10 @@ TEST (ReleaseSelection, AutomaticGuardsHoldOnlyInAutomaticMode)
         { "shown three days less a second ago", [] (Preferences& p) { p.shownAt = kNow - kThreeDays + 1; }, false },
         { "shown exactly three days ago", [] (Preferences& p) { p.shownAt = kNow - kThreeDays; }, true },
         { "shown in the future", [] (Preferences& p) { p.shownAt = kNow + 10; }, false },
+        { "shown at the earliest int64 time", [] (Preferences& p) { p.shownAt = std::numeric_limits<juce::int64>::min(); }, true },
+        { "shown at -(2^63 - 1)", [] (Preferences& p) { p.shownAt = -std::numeric_limits<juce::int64>::max(); }, true },
+        { "shown at -1", [] (Preferences& p) { p.shownAt = -1; }, true },
+        { "snoozed until the earliest int64 time", [] (Preferences& p) { p.snoozeUntil = std::numeric_limits<juce::int64>::min(); }, true },
         { "release skipped", [] (Preferences& p) { p.skipped = { 3, 5 }; }, false },
         { "another release skipped", [] (Preferences& p) { p.skipped = { 4 }; }, true },
         { "all at once", [] (Preferences& p) { p.automatic = false; p.snoozeUntil = kNow + 99; p.shownAt = kNow - 3600; p.skipped = { 5 }; }, false },

@@ -209,7 +209,7 @@ TEST_F (UpdateProcesses, ADismissalInOneClearsTheManualModeOfTheOthers)
         instance->act (Action::CheckNow, 0);
 
     for (auto& instance : instances)
-        EXPECT_TRUE (waitUntil ([&] { return instance->status() == "Update available"; }, 20000));
+        EXPECT_TRUE (waitUntil ([&] { return instance->status() == "Update available"; }, 20000)) << instance->status();
     ASSERT_TRUE (neverTwoOfferUntil ([] (const auto& now) { return now.size() == 1; }, 3000));
     const auto owner = offering().front();
 

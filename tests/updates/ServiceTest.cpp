@@ -5,6 +5,7 @@
 #include "support/UpdateServiceSupport.h"
 #include "updates/FileLock.h"
 #include "updates/Service.h"
+#include "updates/Times.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,39 @@ TEST_F (UpdateCheck, FeedThatWouldOutgrowTheStateFileIsNotCached)
     EXPECT_TRUE (diskPrefs().beta) << "the preferences were lost";
     EXPECT_GT (diskPrefs().lastAttempt, 0);
     EXPECT_EQ (server.requestCount ("/big" + feedPath), 1);
+}
+
+TEST_F (UpdateCheck, AnAnswerThatFindsTheStateBusyIsFetchedAgainNotReportedAsFailed)
+{
+    // Another instance's pass holds the state lock at the moment the first answer arrives, as when two
+    // instances check at once.
+    std::mutex heldMutex;
+    std::unique_ptr<kvl::updates::FileLock> heldElsewhere;
+    bool tookLock = false;
+    auto route = LocalHttpServer::answer (200, offeringFeed());
+    route.beforeAnswer = [&] {
+        const std::lock_guard<std::mutex> lock (heldMutex);
+        if (! tookLock)
+            heldElsewhere = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("lock"));
+        tookLock = true;
+    };
+    writeStateObject (stateFile(), object ({ { "automatic", false }, { "skipped", integers ({ 2 }) } }));
+    start (testConfig (serveFeedAt ("/busy", route)));
+    service->action (Action::CheckNow, 0);
+
+    ASSERT_TRUE (waitUntil ([&] { return server.requestCount ("/busy" + feedPath) == 1; }));
+    letSomePassesRun();
+    {
+        const std::lock_guard<std::mutex> lock (heldMutex);
+        ASSERT_TRUE (heldElsewhere != nullptr && heldElsewhere->isHeld());
+        EXPECT_EQ (snapshotOf (*service).status, "Checking...");
+        heldElsewhere.reset();
+    }
+
+    EXPECT_EQ (statusWhenDone(), "Update available");
+    EXPECT_EQ (server.requestCount ("/busy" + feedPath), 2);
+    EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); })) << "the skipped release is offered by hand";
+    EXPECT_NEAR ((double) diskPrefs().fetchedAt, (double) nowSeconds(), kClockSlack);
 }
 
 //==============================================================================
@@ -850,4 +884,141 @@ TEST_F (UpdateLifecycle, FolderThatCannotBeMadeEndsTheWorkerAndKeepsTheInitialSn
     const auto started = std::chrono::steady_clock::now();
     service.reset();
     EXPECT_LT (secondsSince (started), 0.5);
+}
+
+//==============================================================================
+// Times at the extremes of what a state file can hold.
+
+namespace
+{
+constexpr const char* kSmallestInt64 = "-9223372036854775808";   // beyond the reader's integers: the file is invalid
+constexpr const char* kSmallestInt64Plus1 = "-9223372036854775807";
+constexpr const char* kLargestInt64 = "9223372036854775807";
+
+/** The JSON text of a state object with one key's value replaced by a literal the writer would not make. */
+std::string withLiteral (const juce::var& state, const char* key, const std::string& literal)
+{
+    auto text = kvl::updates::stateText (state).toStdString();
+    const auto marker = std::string ("\"") + key + "\": \"@\"";
+    const auto at = text.find (marker);
+    return text.replace (at, marker.size(), std::string ("\"") + key + "\": " + literal);
+}
+} // namespace
+
+TEST_F (UpdateStateFile, ExtremeCheckTimesReadAsLongAgoOrAsNowSoAutomaticChecksKeepTheirSchedule)
+{
+    const struct { const char* key; std::string literal; bool fetchesNow; } cases[] = {
+        { "lastAttempt", kSmallestInt64Plus1, true },
+        { "lastAttempt", kSmallestInt64, true },
+        { "lastAttempt", "-1", true },
+        { "lastAttempt", "1e300", true },
+        { "lastAttempt", "-1e300", true },
+        { "lastAttempt", kLargestInt64, false },
+        { "fetchedAt", kSmallestInt64Plus1, true },
+        { "fetchedAt", "-1", true },
+        { "fetchedAt", "1e300", true },
+        { "fetchedAt", kLargestInt64, true },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (std::string (c.key) + " = " + c.literal);
+        const auto prefix = "/t" + std::to_string (i);
+        // No fetch and no attempt on record: only the extreme time could hold the check back.
+        const auto state = object ({ { "feed", juce::String (offeringFeed()) }, { "lastAttempt", 0 }, { "fetchedAt", 0 }, { c.key, "@" } });
+        const auto text = withLiteral (state, c.key, c.literal);
+        stateFile().replaceWithData (text.data(), text.size());
+        start (testConfig (serveFeedAt (prefix, LocalHttpServer::answer (200, offeringFeed()))));
+
+        if (c.fetchesNow)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return server.requestCount (prefix + feedPath) == 1 && diskPrefs().fetchedAt > 0; }));
+            EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
+            EXPECT_NEAR ((double) diskPrefs().fetchedAt, (double) nowSeconds(), kClockSlack);
+        }
+        else
+        {
+            ASSERT_TRUE (waitForRewrite (juce::String (text)));
+            letSomePassesRun();
+            EXPECT_EQ (server.requestCount (prefix + feedPath), 0);
+        }
+        // Either way the next automatic check is due an hour after now.
+        EXPECT_NEAR ((double) diskPrefs().lastAttempt, (double) nowSeconds(), kClockSlack);
+        letSomePassesRun();
+        EXPECT_LE (server.requestCount (prefix + feedPath), 1);
+
+        service.reset();
+        stateFile().deleteFile();
+    }
+}
+
+TEST_F (UpdateStateFile, ExtremeOfferTimesReadAsLongAgoOrAsAheadSoAutomaticOffersKeepTheirSchedule)
+{
+    const struct
+    {
+        const char* key;
+        std::string literal;
+        bool offersNow;
+        std::optional<juce::int64> writtenAhead;   // the value the pass writes back, in seconds from now
+    } cases[] = {
+        { "shownAt", kSmallestInt64Plus1, true, {} },
+        { "shownAt", kSmallestInt64, true, {} },
+        { "shownAt", "-1", true, {} },
+        { "shownAt", "1e300", true, {} },
+        { "shownAt", "-1e300", true, {} },
+        { "shownAt", kLargestInt64, false, 0 },
+        { "snoozeUntil", kSmallestInt64Plus1, true, {} },
+        { "snoozeUntil", "-1e300", true, {} },
+        { "snoozeUntil", kLargestInt64, false, 259200 },
+        { "snoozeUntil", "1e300", true, {} },
+        // The lease of another instance: void at every extreme, so this one claims it.
+        { "leaseUntil", kSmallestInt64Plus1, true, 45 },
+        { "leaseUntil", kLargestInt64, true, 45 },
+        { "leaseUntil", "-1", true, 45 },
+        { "leaseUntil", "1e300", true, 45 },
+        { "leaseUntil", "-1e300", true, 45 },
+        { "leaseUntil", "1e9999", true, 45 },
+        { "leaseUntil", "\"-9223372036854775808\"", true, 45 },
+        { "leaseUntil", "\"99999999999999999999\"", true, 45 },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (std::string (c.key) + " = " + c.literal);
+        const auto prefix = "/o" + std::to_string (i);
+        const auto now = nowSeconds();
+        const auto state = object ({ { "feed", juce::String (offeringFeed()) }, { "fetchedAt", now - 10 }, { "lastAttempt", now - 10 },
+                                     { "owner", "another-instance" }, { c.key, "@" } });
+        const auto text = withLiteral (state, c.key, c.literal);
+        stateFile().replaceWithData (text.data(), text.size());
+        start (testConfig (serveFeedAt (prefix, LocalHttpServer::answer (200, offeringFeed()))));
+
+        if (c.offersNow)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
+        }
+        else
+        {
+            ASSERT_TRUE (waitForRewrite (juce::String (text)));
+            letSomePassesRun();
+            EXPECT_FALSE (snapshotOf (*service).update.has_value());
+        }
+
+        if (c.writtenAhead.has_value())
+        {
+            // The pass publishes before it writes: wait for the file too.
+            const auto written = [&] { return (double) kvl::updates::storedSeconds (disk()[c.key]); };
+            const auto writtenAsExpected = [&] {
+                const auto gap = written() - (double) (nowSeconds() + *c.writtenAhead);
+                return gap >= -(double) kClockSlack && gap <= (double) kClockSlack;
+            };
+            EXPECT_TRUE (waitUntil (writtenAsExpected))
+                << juce::JSON::toString (disk()[c.key]);
+        }
+
+        service.reset();
+        stateFile().deleteFile();
+    }
 }
