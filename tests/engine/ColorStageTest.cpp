@@ -17,6 +17,8 @@ using quendle::ColorParams;
 using quendle::ColorStage;
 using quendle::defaultColorParams;
 using quendle::testing::allSamplesEqual;
+using quendle::testing::bitsOf;
+using quendle::testing::floatOf;
 using quendle::testing::makeNoise;
 using quendle::testing::makeProgramme;
 using quendle::testing::samplesIdentical;
@@ -74,20 +76,6 @@ void prepareStage (ColorStage& stage, const ColorParams& params, bool hq, double
     stage.setParams (params);
     stage.prepare (rate, maxBlock);
     stage.hq = hq;
-}
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
-
-float floatOf (std::uint32_t bits)
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof x);
-    return x;
 }
 
 /** The four-lane (SSE2) and eight-lane (AVX2) shapers, for tests that run both. */

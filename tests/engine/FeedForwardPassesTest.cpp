@@ -20,21 +20,10 @@ namespace feedforward = quendle::feedforward;
 
 namespace
 {
+using quendle::testing::bitsOf;
+using quendle::testing::floatOf;
+
 constexpr double kRate = 48000.0;
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
-float floatOf (std::uint32_t b)
-{
-    float x;
-    std::memcpy (&x, &b, sizeof x);
-    return x;
-}
 
 /** The same bits, or NaN both. */
 testing::AssertionResult sameFloats (const std::vector<float>& expected, const std::vector<float>& actual,

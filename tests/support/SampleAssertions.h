@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,21 @@ inline ::testing::AssertionResult samplesNear (const float* expected, const floa
                    << "sample " << i << ": expected " << juce::String (expected[i], 9)
                    << ", got " << juce::String (actual[i], 9) << " (tolerance " << tolerance << ")";
     return ::testing::AssertionSuccess();
+}
+
+/** A float's bit pattern and back, for tests that walk or compare bit patterns. */
+inline std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+inline float floatOf (std::uint32_t bits)
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
 }
 
 /** The same bit pattern sample for sample: unlike samplesIdentical, 0 and -0 differ. */
