@@ -216,13 +216,13 @@ inline __attribute__ ((always_inline)) Floats tanhLanes (Floats x) noexcept
     const Floats kMinusOne = 0.5f * (r - ek) - 0.5f;
 
     // Scaling by 2^k adds k to the exponent; 1 - 2^-k or 2^-k is folded in before, where it keeps bits.
-    // In unsigned lanes: k is out of range in lanes whose result is not taken.
+    // In unsigned lanes: k is out of range, and the sums wrap, in lanes whose result is not taken.
     using UInts = UIntLanesOf<Floats>;
-    const Ints kExponent = (Ints) ((UInts) k << 23u);
+    const UInts kExponent = (UInts) k << 23u;
     const Floats twoToMinusK = (Floats) ((0x7fu - (UInts) k) << 23);
-    const Floats scaledWide = (Floats) ((Ints) (1.0f - (ek - r)) + kExponent) - 1.0f;
-    const Floats scaledSmallK = (Floats) ((Ints) ((1.0f - twoToMinusK) - (ek - r)) + kExponent);
-    const Floats scaledLargeK = (Floats) ((Ints) ((r - (ek + twoToMinusK)) + 1.0f) + kExponent);
+    const Floats scaledWide = (Floats) ((UInts) (1.0f - (ek - r)) + kExponent) - 1.0f;
+    const Floats scaledSmallK = (Floats) ((UInts) ((1.0f - twoToMinusK) - (ek - r)) + kExponent);
+    const Floats scaledLargeK = (Floats) ((UInts) ((r - (ek + twoToMinusK)) + 1.0f) + kExponent);
 
     const Ints wideK = (k <= -2) | (k > 56);
     Floats expm1 = selectLanes<Floats> (k < 23, scaledSmallK, scaledLargeK);
