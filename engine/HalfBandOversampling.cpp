@@ -64,7 +64,8 @@ inline __attribute__ ((always_inline)) void convolveGroup (const int* lagA, cons
     {
         const float* a = h + i0 - lagA[t];
         const float* b = h + i0 - lagB[t];
-        const Vector c = Vector {} + coef[t];
+        // c - 0 is c for every float, so this is a plain broadcast; 0 + c would cost an add per term.
+        const Vector c = coef[t] - Vector {};
 #pragma GCC unroll 8
         for (int v = 0; v < vectors; ++v)
         {
@@ -177,12 +178,20 @@ void HalfBandOversampling::upPhases (const float* x, int n) noexcept
     keepTail (upHistory, up.maxLag, n);
 }
 
-void HalfBandOversampling::downPhases (float* y, int n) noexcept
+void HalfBandOversampling::downPhases (float* y, int n, std::optional<float> outputGain) noexcept
 {
     const float* odd = oddPhase();
     down.convolve (evenPhase(), n, y, avx2);
-    for (int i = 0; i < n; ++i)
-        y[i] += odd[i - downOddDelay] * down.centre;
+    // Only where asked: even a gain of 1 would flush denormals and quieten signalling NaNs.
+    if (outputGain.has_value())
+    {
+        const float gain = *outputGain;
+        for (int i = 0; i < n; ++i)
+            y[i] = (y[i] + odd[i - downOddDelay] * down.centre) * gain;
+    }
+    else
+        for (int i = 0; i < n; ++i)
+            y[i] += odd[i - downOddDelay] * down.centre;
 
     keepTail (evenHistory, down.maxLag, n);
     keepTail (oddHistory, downOddDelay, n);
@@ -216,6 +225,6 @@ void HalfBandOversampling::processSamplesDown (juce::dsp::AudioBlock<float>& out
         even[i] = oversampled[(size_t) (2 * i)];
         odd[i] = oversampled[(size_t) (2 * i + 1)];
     }
-    downPhases (output.getChannelPointer (0), n);
+    downPhases (output.getChannelPointer (0), n, {});
 }
 } // namespace quendle

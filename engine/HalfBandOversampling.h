@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quendle
@@ -41,9 +42,11 @@ public:
 
     /** Up, phaseFn (samples, count) on the even and then the odd 2x samples, and down into data
         again: the same samples as processSamplesUp, a map of each 2x sample on its own, and
-        processSamplesDown, without interleaving the phases the filters keep apart. */
+        processSamplesDown, without interleaving the phases the filters keep apart. With an
+        outputGain, each result is then multiplied by it, as a pass of its own would. */
     template <typename PhaseFn>
-    void processPhasesInPlace (float* data, int numSamples, PhaseFn&& phaseFn) noexcept
+    void processPhasesInPlace (float* data, int numSamples, PhaseFn&& phaseFn,
+                               std::optional<float> outputGain = {}) noexcept
     {
         const int n = std::min (numSamples, (int) maxBlock);
         if (n <= 0)
@@ -51,7 +54,7 @@ public:
         upPhases (data, n);
         phaseFn (evenPhase(), (size_t) n);
         phaseFn (oddPhase(), (size_t) n);
-        downPhases (data, n);
+        downPhases (data, n, outputGain);
     }
 
 private:
@@ -72,8 +75,8 @@ private:
 
     /** The 2x samples of n inputs, as the down filter's phase histories take them. */
     void upPhases (const float* x, int n) noexcept;
-    /** Filters n samples of each phase into y and keeps the histories' tails. */
-    void downPhases (float* y, int n) noexcept;
+    /** Filters n samples of each phase into y, times outputGain if given, and keeps the histories' tails. */
+    void downPhases (float* y, int n, std::optional<float> outputGain) noexcept;
     float* evenPhase() noexcept { return evenHistory.data() + down.maxLag; }
     float* oddPhase() noexcept { return oddHistory.data() + downOddDelay; }
 

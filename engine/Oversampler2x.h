@@ -27,14 +27,15 @@ public:
 
     /** As processInPlace, with one call of blockFn (samples, count) on each phase of the oversampled
         block (the even 2x samples, then the odd ones), so that the caller's pass over it can
-        vectorise; fn and blockFn must map each sample on its own. */
+        vectorise; fn and blockFn must map each sample on its own. An outputGain multiplies each
+        result in the last pass instead of one more. */
     template <typename BlockFn>
-    void processBlockInPlace (float* data, int numSamples, BlockFn&& blockFn) noexcept
+    void processBlockInPlace (float* data, int numSamples, BlockFn&& blockFn, std::optional<float> outputGain = {}) noexcept
     {
         if (numSamples <= 0 || oversampling == nullptr)
             return;
 
-        oversampling->processPhasesInPlace (data, numSamples, blockFn);
+        oversampling->processPhasesInPlace (data, numSamples, blockFn, outputGain);
     }
 
     std::unique_ptr<HalfBandOversampling> oversampling;

@@ -80,6 +80,8 @@ TEST_P (HalfBandOversamplingKernels, PhasesInPlaceGiveTheFrameworksRoundTripSamp
     juce::Random random (5);
     // Past the maximum too: the phase path then filters only maxBlock samples, as the up path does.
     const size_t lengths[] = { 1, 300, 7, 0, 64, 129, 33, 2, 255, 320 };
+    // The second pass asks for an output gain, to be applied as a pass of its own would.
+    const std::optional<float> gains[] = { {}, 0.7f };
     for (int pass = 0; pass < 2; ++pass)
     {
         for (auto length : lengths)
@@ -91,6 +93,9 @@ TEST_P (HalfBandOversamplingKernels, PhasesInPlaceGiveTheFrameworksRoundTripSamp
             auto expected = block, actual = block;
             expected.resize (std::min (length, maxBlock));
             expected = roundTrip (*reference, expected);
+            if (gains[pass].has_value())
+                for (auto& x : expected)
+                    x *= *gains[pass];
             std::copy (expected.begin(), expected.end(), block.begin());
             int calls = 0;
             ours.processPhasesInPlace (actual.data(), (int) actual.size(), [&calls] (float* phase, size_t n)
@@ -98,7 +103,7 @@ TEST_P (HalfBandOversamplingKernels, PhasesInPlaceGiveTheFrameworksRoundTripSamp
                 ++calls;
                 for (size_t i = 0; i < n; ++i)
                     phase[i] = std::tanh (3.0f * phase[i]);
-            });
+            }, gains[pass]);
             ASSERT_EQ (actual, block) << "pass " << pass << ", length " << length;
             EXPECT_EQ (calls, length == 0 ? 0 : 2) << "an even and an odd phase";
         }
