@@ -3,6 +3,7 @@
 #include "engine/Decibels.h"
 #include "engine/FeedbackPair.h"
 #include "engine/FeedForwardPasses.h"
+#include "engine/HalfBandOversampling.h"
 #include "engine/ParallelCompEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -193,6 +194,48 @@ void colourStageProcess (benchmark::State& state)
     state.SetLabel (stage.hq ? "HQ on" : "HQ off");
 }
 
+// One channel of the HQ path over one block: the up filter alone (0), up and down around a pass
+// that leaves the 2x samples as they are (1), with the FET colour's tanh in between (2), and the
+// tanh round trip on the filters' phases as the colour stage runs it (3), in each kernel: SSE2 (0),
+// AVX2 (1, where the CPU has it).
+void oversamplerProcess (benchmark::State& state)
+{
+    const int work = (int) state.range (0);
+    const bool wide = state.range (1) != 0;
+    if (wide && ! quendle::cpuHasAvx2())
+    {
+        state.SkipWithError ("no AVX2");
+        return;
+    }
+    quendle::HalfBandOversampling os;
+    os.useAvx2 (wide);
+    os.initProcessing (kBlock);
+    const auto programme = makeProgramme (kBlock);
+    std::vector<float> data (kBlock);
+    float* channels[] = { data.data() };
+    juce::dsp::AudioBlock<float> block (channels, 1, kBlock);
+
+    for (auto _ : state)
+    {
+        std::copy (programme.getReadPointer (0), programme.getReadPointer (0) + kBlock, data.begin());
+        if (work == 3)
+            os.processPhasesInPlace (data.data(), kBlock, [wide] (float* phase, size_t n)
+                                     { quendle::tanhInPlace (phase, n, wide); });
+        else
+        {
+            auto up = os.processSamplesUp (block);
+            if (work == 2)
+                quendle::tanhInPlace (up.getChannelPointer (0), up.getNumSamples(), wide);
+            if (work > 0)
+                os.processSamplesDown (block);
+        }
+        benchmark::DoNotOptimize (data.data());
+        benchmark::ClobberMemory();
+    }
+    const char* works[] = { "up", "up and down", "up, tanh, down", "up, tanh, down by phases" };
+    state.SetLabel (std::string (works[work]) + (wide ? ", AVX2" : ", SSE2"));
+}
+
 // All four colour stages as the engine runs them, their low-passes stepped in one loop.
 void colourBranchesProcess (benchmark::State& state)
 {
@@ -249,6 +292,7 @@ BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedbackPairProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedForwardPass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversamplerProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourBranchesProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 

@@ -234,9 +234,7 @@ void ColorStage::shapeAndTrim (float* data, int numSamples, Oversampler2x& os, f
 
     if (hq)
     {
-        os.processBlockInPlace (data, numSamples, [&shapeAll] (float* up, size_t n) { shapeAll (up, n, 1.0f); });
-        for (int i = 0; i < numSamples; ++i)
-            data[i] *= trimGain;
+        os.processBlockInPlace (data, numSamples, [&shapeAll] (float* up, size_t n) { shapeAll (up, n, 1.0f); }, trimGain);
     }
     else
     {

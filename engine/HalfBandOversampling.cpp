@@ -55,7 +55,7 @@ namespace
 template <typename Vector, int vectors>
 inline __attribute__ ((always_inline)) void convolveGroup (const int* lagA, const int* lagB, const float* coef,
                                                            size_t terms, const float* h, int i0, int valid,
-                                                           float* out, int stride) noexcept
+                                                           float* out) noexcept
 {
     constexpr int width = (int) (sizeof (Vector) / sizeof (float));
     constexpr int lanes = width * vectors;
@@ -64,7 +64,8 @@ inline __attribute__ ((always_inline)) void convolveGroup (const int* lagA, cons
     {
         const float* a = h + i0 - lagA[t];
         const float* b = h + i0 - lagB[t];
-        const Vector c = Vector {} + coef[t];
+        // c - 0 is c for every float, so this is a plain broadcast; 0 + c would cost an add per term.
+        const Vector c = coef[t] - Vector {};
 #pragma GCC unroll 8
         for (int v = 0; v < vectors; ++v)
         {
@@ -75,42 +76,40 @@ inline __attribute__ ((always_inline)) void convolveGroup (const int* lagA, cons
         }
     }
 
-    float sums[(size_t) lanes];
-    std::memcpy (sums, acc, sizeof sums);
-    for (int j = 0; j < valid; ++j)
-        out[(i0 + j) * stride] = sums[j];
+    if (valid == lanes)
+        std::memcpy (out + i0, acc, sizeof acc);
+    else
+        std::memcpy (out + i0, acc, (size_t) valid * sizeof (float));
 }
 
 // Eight vectors at a time while the block lasts, then four, so a short block or a block's end
 // computes at most kMaxLanes outputs it does not need.
 template <typename Vector>
 inline __attribute__ ((always_inline)) void convolveVectors (const int* lagA, const int* lagB, const float* coef,
-                                                             size_t terms, const float* h, int n, float* out,
-                                                             int stride) noexcept
+                                                             size_t terms, const float* h, int n, float* out) noexcept
 {
     constexpr int width = (int) (sizeof (Vector) / sizeof (float));
     int i0 = 0;
     for (; i0 + 8 * width <= n; i0 += 8 * width)
-        convolveGroup<Vector, 8> (lagA, lagB, coef, terms, h, i0, 8 * width, out, stride);
+        convolveGroup<Vector, 8> (lagA, lagB, coef, terms, h, i0, 8 * width, out);
     for (; i0 < n; i0 += 4 * width)
-        convolveGroup<Vector, 4> (lagA, lagB, coef, terms, h, i0, std::min (4 * width, n - i0), out, stride);
+        convolveGroup<Vector, 4> (lagA, lagB, coef, terms, h, i0, std::min (4 * width, n - i0), out);
 }
 
 using Sse2Vector = fastmath::FloatLanes4;
 using Avx2Vector = fastmath::FloatLanes8;
 
 void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t terms, const float* h, int n,
-                   float* out, int stride) noexcept
+                   float* out) noexcept
 {
-    convolveVectors<Sse2Vector> (lagA, lagB, coef, terms, h, n, out, stride);
+    convolveVectors<Sse2Vector> (lagA, lagB, coef, terms, h, n, out);
 }
 
 // AVX2 without FMA: a fused multiply-add would round differently from the framework's filter.
 __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int* lagB, const float* coef,
-                                                    size_t terms, const float* h, int n, float* out,
-                                                    int stride) noexcept
+                                                    size_t terms, const float* h, int n, float* out) noexcept
 {
-    convolveVectors<Avx2Vector> (lagA, lagB, coef, terms, h, n, out, stride);
+    convolveVectors<Avx2Vector> (lagA, lagB, coef, terms, h, n, out);
 }
 } // namespace
 
@@ -124,9 +123,9 @@ void HalfBandOversampling::useAvx2 (bool on) noexcept
     avx2 = on && cpuHasAvx2();
 }
 
-void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out, int stride, bool wide) const noexcept
+void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out, bool wide) const noexcept
 {
-    (wide ? convolveAvx2 : convolveSse2) (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out, stride);
+    (wide ? convolveAvx2 : convolveSse2) (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out);
 }
 
 HalfBandOversampling::HalfBandOversampling()
@@ -164,21 +163,52 @@ float HalfBandOversampling::getLatencyInSamples() const noexcept
     return static_cast<float> (up.order + down.order) * 0.5f / 2.0f;
 }
 
-juce::dsp::AudioBlock<float> HalfBandOversampling::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+void HalfBandOversampling::upPhases (const float* x, int n) noexcept
 {
-    const int n = (int) std::min (input.getNumSamples(), maxBlock);
-    const float* x = input.getChannelPointer (0);
     float* h = upHistory.data() + up.maxLag;
-
     for (int i = 0; i < n; ++i)
         h[i] = 2 * x[i];
 
-    up.convolve (h, n, oversampled.data(), 2, avx2);
+    up.convolve (h, n, evenPhase(), avx2);
     // With an odd half-length the centre tap sits on a state position that is never written.
+    float* odd = oddPhase();
     for (int i = 0; i < n; ++i)
-        oversampled[(size_t) (2 * i + 1)] = (upCentreLag >= 0 ? h[i - upCentreLag] : 0.0f) * up.centre;
+        odd[i] = (upCentreLag >= 0 ? h[i - upCentreLag] : 0.0f) * up.centre;
 
     keepTail (upHistory, up.maxLag, n);
+}
+
+void HalfBandOversampling::downPhases (float* y, int n, std::optional<float> outputGain) noexcept
+{
+    const float* odd = oddPhase();
+    down.convolve (evenPhase(), n, y, avx2);
+    // Only where asked: even a gain of 1 would flush denormals and quieten signalling NaNs.
+    if (outputGain.has_value())
+    {
+        const float gain = *outputGain;
+        for (int i = 0; i < n; ++i)
+            y[i] = (y[i] + odd[i - downOddDelay] * down.centre) * gain;
+    }
+    else
+        for (int i = 0; i < n; ++i)
+            y[i] += odd[i - downOddDelay] * down.centre;
+
+    keepTail (evenHistory, down.maxLag, n);
+    keepTail (oddHistory, downOddDelay, n);
+}
+
+juce::dsp::AudioBlock<float> HalfBandOversampling::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+{
+    const int n = (int) std::min (input.getNumSamples(), maxBlock);
+    upPhases (input.getChannelPointer (0), n);
+
+    const float* even = evenPhase();
+    const float* odd = oddPhase();
+    for (int i = 0; i < n; ++i)
+    {
+        oversampled[(size_t) (2 * i)] = even[i];
+        oversampled[(size_t) (2 * i + 1)] = odd[i];
+    }
     lastUpSamples = (size_t) (2 * n);
 
     upChannel[0] = oversampled.data();
@@ -188,21 +218,13 @@ juce::dsp::AudioBlock<float> HalfBandOversampling::processSamplesUp (const juce:
 void HalfBandOversampling::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
 {
     const int n = (int) std::min (output.getNumSamples(), lastUpSamples / 2);
-    float* y = output.getChannelPointer (0);
-    float* even = evenHistory.data() + down.maxLag;
-    float* odd = oddHistory.data() + downOddDelay;
-
+    float* even = evenPhase();
+    float* odd = oddPhase();
     for (int i = 0; i < n; ++i)
     {
         even[i] = oversampled[(size_t) (2 * i)];
         odd[i] = oversampled[(size_t) (2 * i + 1)];
     }
-
-    down.convolve (even, n, y, 1, avx2);
-    for (int i = 0; i < n; ++i)
-        y[i] += odd[i - downOddDelay] * down.centre;
-
-    keepTail (evenHistory, down.maxLag, n);
-    keepTail (oddHistory, downOddDelay, n);
+    downPhases (output.getChannelPointer (0), n, {});
 }
 } // namespace quendle

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quendle
@@ -38,6 +40,23 @@ public:
     /** Filters the 2x block from the last processSamplesUp back into output. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
 
+    /** Up, phaseFn (samples, count) on the even and then the odd 2x samples, and down into data
+        again: the same samples as processSamplesUp, a map of each 2x sample on its own, and
+        processSamplesDown, without interleaving the phases the filters keep apart. With an
+        outputGain, each result is then multiplied by it, as a pass of its own would. */
+    template <typename PhaseFn>
+    void processPhasesInPlace (float* data, int numSamples, PhaseFn&& phaseFn,
+                               std::optional<float> outputGain = {}) noexcept
+    {
+        const int n = std::min (numSamples, (int) maxBlock);
+        if (n <= 0)
+            return;
+        upPhases (data, n);
+        phaseFn (evenPhase(), (size_t) n);
+        phaseFn (oddPhase(), (size_t) n);
+        downPhases (data, n, outputGain);
+    }
+
 private:
     /** The symmetric half of a half-band filter, as (history lag, history lag, coefficient) terms. */
     struct Kernel
@@ -49,10 +68,17 @@ private:
         float centre = 0.0f;
 
         void design (float transitionWidth, float stopbandDb);
-        /** out[i * stride] = sum over the terms, for i in [0, n); h[-maxLag .. n + kMaxLanes - 1]
+        /** out[i] = sum over the terms, for i in [0, n); h[-maxLag .. n + kMaxLanes - 1]
             readable. `wide` takes the AVX2 kernel. */
-        void convolve (const float* h, int n, float* out, int stride, bool wide) const noexcept;
+        void convolve (const float* h, int n, float* out, bool wide) const noexcept;
     };
+
+    /** The 2x samples of n inputs, as the down filter's phase histories take them. */
+    void upPhases (const float* x, int n) noexcept;
+    /** Filters n samples of each phase into y, times outputGain if given, and keeps the histories' tails. */
+    void downPhases (float* y, int n, std::optional<float> outputGain) noexcept;
+    float* evenPhase() noexcept { return evenHistory.data() + down.maxLag; }
+    float* oddPhase() noexcept { return oddHistory.data() + downOddDelay; }
 
     bool avx2 = cpuHasAvx2();
 

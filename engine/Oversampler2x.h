@@ -25,19 +25,17 @@ public:
         });
     }
 
-    /** As processInPlace, with one call of blockFn (samples, count) on the whole oversampled block, so
-        that the caller's pass over it can vectorise. */
+    /** As processInPlace, with one call of blockFn (samples, count) on each phase of the oversampled
+        block (the even 2x samples, then the odd ones), so that the caller's pass over it can
+        vectorise; fn and blockFn must map each sample on its own. An outputGain multiplies each
+        result in the last pass instead of one more. */
     template <typename BlockFn>
-    void processBlockInPlace (float* data, int numSamples, BlockFn&& blockFn) noexcept
+    void processBlockInPlace (float* data, int numSamples, BlockFn&& blockFn, std::optional<float> outputGain = {}) noexcept
     {
         if (numSamples <= 0 || oversampling == nullptr)
             return;
 
-        float* channels[] = { data };
-        juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
-        auto up = oversampling->processSamplesUp (block);
-        blockFn (up.getChannelPointer (0), up.getNumSamples());
-        oversampling->processSamplesDown (block);
+        oversampling->processPhasesInPlace (data, numSamples, blockFn, outputGain);
     }
 
     std::unique_ptr<HalfBandOversampling> oversampling;

@@ -451,6 +451,49 @@ TEST_P (ColorStageKernels, BlockShapingMatchesTheOneSampleShapeForEveryCurveAndL
         }
 }
 
+TEST_P (ColorStageKernels, HqBlocksMatchTheFrameworksOversamplerAroundTheOneSampleShapeThenTheTrim)
+{
+    // Loud enough to reach both clamps of the cubic curves; blocks of uneven length, so that the
+    // filters' histories carry over between them.
+    auto signal = makeProgramme (1200, kRate, 61);
+    for (auto& s : signal)
+        s *= 4.0f;
+    const int blocks[] = { 512, 1, 37, 200, 8, 442 };
+
+    for (int shape : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (testing::Message() << "shape " << shape);
+        ColorStage stage;
+        prepareStage (stage, { 18000.0f, 4.0f, shape, -0.6f }, true);
+        stage.useAvx2 (wide());
+        juce::dsp::Oversampling<float> reference (1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+        reference.initProcessing (kBlock);
+
+        float state = 0.0f;
+        size_t start = 0;
+        for (int length : blocks)
+        {
+            std::vector<float> actual (signal.begin() + (long) start, signal.begin() + (long) start + length);
+            std::vector<float> expected = actual, unused (actual.size());
+            start += (size_t) length;
+            stage.processBlock (actual.data(), unused.data(), length, false);
+
+            for (auto& x : expected)
+                x = state = state + (x - state) * stage.lpCoefL;
+            float* channels[] = { expected.data() };
+            juce::dsp::AudioBlock<float> block (channels, 1, expected.size());
+            auto up = reference.processSamplesUp (block);
+            for (size_t i = 0; i < up.getNumSamples(); ++i)
+                up.setSample (0, (int) i, stage.shape (up.getSample (0, (int) i)));
+            reference.processSamplesDown (block);
+            for (auto& x : expected)
+                x *= quendle::dbToGain (-0.6f);
+
+            ASSERT_TRUE (samplesIdentical (expected, actual)) << "block of " << length << " ending at " << start;
+        }
+    }
+}
+
 TEST_P (ColorStageKernels, BranchesSteppedTogetherMatchEachStageAloneSampleForSample)
 {
     // Four default stages (FET with "All"'s extra drive), over blocks of uneven length, stereo and mono,

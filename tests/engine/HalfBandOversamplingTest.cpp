@@ -29,22 +29,26 @@ std::vector<float> roundTrip (Oversampler& os, std::vector<float> block, std::ve
     return block;
 }
 
+// Ours in the kernel under test beside the framework's, both for blocks of up to 300 samples.
 class HalfBandOversamplingKernels : public ::testing::TestWithParam<bool>
 {
+protected:
+    static constexpr size_t maxBlock = 300;
+
+    void SetUp() override
+    {
+        if (GetParam() && ! quendle::HalfBandOversampling::cpuHasAvx2())
+            GTEST_SKIP() << "this CPU has no AVX2";
+        ours.useAvx2 (GetParam());
+        ours.initProcessing (maxBlock);
+    }
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> reference = makeReference (maxBlock);
+    quendle::HalfBandOversampling ours;
 };
 
 TEST_P (HalfBandOversamplingKernels, isBitIdenticalToTheFrameworksOversampler)
 {
-    const bool avx2 = GetParam();
-    if (avx2 && ! quendle::HalfBandOversampling::cpuHasAvx2())
-        GTEST_SKIP() << "this CPU has no AVX2";
-
-    constexpr size_t maxBlock = 300;
-    auto reference = makeReference (maxBlock);
-    quendle::HalfBandOversampling ours;
-    ours.useAvx2 (avx2);
-    ours.initProcessing (maxBlock);
-
     EXPECT_EQ (ours.getLatencyInSamples(), reference->getLatencyInSamples());
 
     juce::Random random (3);
@@ -66,6 +70,43 @@ TEST_P (HalfBandOversamplingKernels, isBitIdenticalToTheFrameworksOversampler)
         }
 
         // Both must come back from a reset to the same silence.
+        reference->reset();
+        ours.reset();
+    }
+}
+
+TEST_P (HalfBandOversamplingKernels, PhasesInPlaceGiveTheFrameworksRoundTripSampleForSample)
+{
+    juce::Random random (5);
+    // Past the maximum too: the phase path then filters only maxBlock samples, as the up path does.
+    const size_t lengths[] = { 1, 300, 7, 0, 64, 129, 33, 2, 255, 320 };
+    // The second pass asks for an output gain, to be applied as a pass of its own would.
+    const std::optional<float> gains[] = { {}, 0.7f };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (auto length : lengths)
+        {
+            std::vector<float> block (length);
+            for (auto& s : block)
+                s = 1.5f * (2.0f * random.nextFloat() - 1.0f);
+
+            auto expected = block, actual = block;
+            expected.resize (std::min (length, maxBlock));
+            expected = roundTrip (*reference, expected);
+            if (gains[pass].has_value())
+                for (auto& x : expected)
+                    x *= *gains[pass];
+            std::copy (expected.begin(), expected.end(), block.begin());
+            int calls = 0;
+            ours.processPhasesInPlace (actual.data(), (int) actual.size(), [&calls] (float* phase, size_t n)
+            {
+                ++calls;
+                for (size_t i = 0; i < n; ++i)
+                    phase[i] = std::tanh (3.0f * phase[i]);
+            }, gains[pass]);
+            ASSERT_EQ (actual, block) << "pass " << pass << ", length " << length;
+            EXPECT_EQ (calls, length == 0 ? 0 : 2) << "an even and an odd phase";
+        }
         reference->reset();
         ours.reset();
     }
