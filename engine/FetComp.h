@@ -24,12 +24,7 @@ public:
     void applyMode() noexcept;
 
     /** The static curve with the slope and knee of the current mode. */
-    struct Curve
-    {
-        float slope, kneeDb;
-        float operator() (float levelDb) const noexcept { return computeTargetGr (levelDb, slope, kneeDb); }
-    };
-    Curve curve() const noexcept { return { slope, kneeDb }; }
+    SoftKneeCurve curve() const noexcept { return { slope, kneeDb }; }
 
     double sampleRate = 44100.0;
     float driveGain = 1.0f;

@@ -1,7 +1,6 @@
 #include "engine/HalfBandOversampling.h"
 
 #include "engine/FastMath.h"
-#include "engine/CpuFeatures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,11 +111,6 @@ __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int*
     convolveVectors<Avx2Vector> (lagA, lagB, coef, terms, h, n, out);
 }
 } // namespace
-
-bool HalfBandOversampling::cpuHasAvx2() noexcept
-{
-    return quendle::cpuHasAvx2();
-}
 
 void HalfBandOversampling::useAvx2 (bool on) noexcept
 {

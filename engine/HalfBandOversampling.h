@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CpuFeatures.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -24,9 +26,8 @@ public:
     void reset() noexcept;
 
     /** The filters run eight lanes wide where the CPU has AVX2 (checked at run time, so the code
-        runs on any x86-64) and four wide otherwise; both give the same samples. */
-    static bool cpuHasAvx2() noexcept;
-    /** Chooses the AVX2 filters (where the CPU has them) or the SSE2 ones, for tests of both. */
+        runs on any x86-64) and four wide otherwise; both give the same samples.
+        Chooses the AVX2 filters (where the CPU has them) or the SSE2 ones, for tests of both. */
     void useAvx2 (bool on) noexcept;
 
     /** Outputs summed side by side, at most; the histories keep this many samples of room. */

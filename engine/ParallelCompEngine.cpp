@@ -230,11 +230,10 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
 
     // The two feedback models share one loop, where their serial chains overlap; the other two
     // run alone. Every model runs on every chunk, soloed, muted or not.
+    vca.processComp (trimL.data(), trimR.data(), branchL[0].data(), branchR[0].data(), n, stereo);
     processMuAndFet (mu, fet, trimL.data(), trimR.data(), branchL[1].data(), branchR[1].data(),
                      branchL[2].data(), branchR[2].data(), n, stereo);
-    for (size_t b = 0; b < 4; ++b)
-        if (models[b] != &mu && models[b] != &fet)
-            models[b]->processComp (trimL.data(), trimR.data(), branchL[b].data(), branchR[b].data(), n, stereo);
+    chnl.processComp (trimL.data(), trimR.data(), branchL[3].data(), branchR[3].data(), n, stereo);
 
     ColorStage::processBranches (colorStages, { branchL[0].data(), branchL[1].data(), branchL[2].data(), branchL[3].data() },
                                  { branchR[0].data(), branchR[1].data(), branchR[2].data(), branchR[3].data() }, n, stereo);

@@ -110,7 +110,7 @@ int main (int argc, char** argv)
     for (bool flushDenormals : { false, true })
         for (bool wide : { false, true })
         {
-            if (wide && ! quendle::HalfBandOversampling::cpuHasAvx2())
+            if (wide && ! quendle::cpuHasAvx2())
                 std::printf ("8 lanes (AVX2): skipped, this CPU has no AVX2\n");
             else
                 mismatches += checkAll (wide, flushDenormals, threads);

@@ -89,7 +89,7 @@ protected:
 
     void SetUp() override
     {
-        if (wide() && ! quendle::HalfBandOversampling::cpuHasAvx2())
+        if (wide() && ! quendle::cpuHasAvx2())
             GTEST_SKIP() << "this CPU has no AVX2";
     }
 };

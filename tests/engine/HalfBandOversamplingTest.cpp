@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override
     {
-        if (GetParam() && ! quendle::HalfBandOversampling::cpuHasAvx2())
+        if (GetParam() && ! quendle::cpuHasAvx2())
             GTEST_SKIP() << "this CPU has no AVX2";
         ours.useAvx2 (GetParam());
         ours.initProcessing (maxBlock);
