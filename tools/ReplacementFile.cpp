@@ -119,12 +119,10 @@ int createUniqueBeside (const std::string& target, std::string& temporary, std::
 
 std::unique_ptr<ReplacementFile> ReplacementFile::create (const std::string& destination, std::string& error)
 {
-    auto target = destination;
-    if (! followLinks (target, error))
-        return nullptr;
-
+    // What the path leads to is judged before the links are followed by hand: a link such as
+    // /dev/stdout leads to a pipe through a name that is no path.
     struct stat existing {};
-    const bool replacing = ::stat (target.c_str(), &existing) == 0;
+    const bool replacing = ::stat (destination.c_str(), &existing) == 0;
     if (replacing && ! S_ISREG (existing.st_mode))
     {
         error = destination + " is " + kindOfNonRegularFile (existing.st_mode) + "; it is left as it is";
@@ -132,9 +130,13 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create (const std::string& des
     }
     if (! replacing && errno != ENOENT)
     {
-        error = systemError ("cannot inspect", target);
+        error = systemError ("cannot inspect", destination);
         return nullptr;
     }
+
+    auto target = destination;
+    if (! followLinks (target, error))
+        return nullptr;
 
     watchForFatalSignals();
 
