@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace
@@ -29,7 +30,12 @@ struct RenderToolTest : ::testing::Test
         ASSERT_TRUE (inputs.createDirectory() && work.createDirectory() && logs.createDirectory());
     }
 
-    void TearDown() override { root.deleteRecursively(); }
+    // The framework's recursive delete passes over sockets; the standard library's does not.
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (root.getFullPathName().toStdString(), ignored);
+    }
 
     std::string input (const std::string& name) const { return inputs.getChildFile (name).getFullPathName().toStdString(); }
     std::string output (const std::string& name) const { return work.getChildFile (name).getFullPathName().toStdString(); }
