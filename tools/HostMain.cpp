@@ -385,6 +385,47 @@ int runInfo (juce::AudioPluginInstance& plugin, const Options& options)
     return kSucceeded;
 }
 
+struct RenderOutcome
+{
+    bool completed = false;
+    bool inputFailed = false;
+    PeakFollower inputPeaks, outputPeaks;
+};
+
+/** The whole input through the prepared plug-in, latency compensated, each input block also through
+    the meter processor when there is one, each output block to the writer when there is one. */
+RenderOutcome renderBlocks (juce::AudioPluginInstance& plugin, InputSource& source, int latency, int blockSize,
+                            quendle::tools::InProcessProcessor* meters, quendle::tools::FloatWavWriter* writer)
+{
+    const int outChannels = plugin.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> scratch (juce::jmax (plugin.getTotalNumInputChannels(), outChannels), blockSize);
+    juce::MidiBuffer midi;
+    RenderOutcome outcome;
+
+    outcome.completed = quendle::tools::renderAligned (
+        source.numFrames, latency, scratch,
+        [&] (juce::AudioBuffer<float>& block, int n)
+        {
+            outcome.inputFailed = ! source.readNext (block, n);
+            outcome.inputPeaks.follow (block, source.numChannels, 0, n);
+            if (meters != nullptr)
+                meters->processCopy (block, n);
+            return ! outcome.inputFailed;
+        },
+        [&] (juce::AudioBuffer<float>& block)
+        {
+            plugin.processBlock (block, midi);
+            midi.clear();
+            return true;
+        },
+        [&] (const juce::AudioBuffer<float>& block, int first, int n)
+        {
+            outcome.outputPeaks.follow (block, outChannels, first, n);
+            return writer == nullptr || writer->write (block, first, n);
+        });
+    return outcome;
+}
+
 int runRender (juce::AudioPluginInstance& plugin, const Options& options, InputSource& source,
                quendle::tools::ReplacementFile* outFile)
 {
@@ -409,44 +450,20 @@ int runRender (juce::AudioPluginInstance& plugin, const Options& options, InputS
     pumpMessages (kLatencySettleMs);
     const int latencyAfterPrepare = plugin.getLatencySamples();
 
-    juce::AudioBuffer<float> scratch (juce::jmax (plugin.getTotalNumInputChannels(), outChannels), options.blockSize);
-    juce::MidiBuffer midi;
-    PeakFollower inputPeaks, outputPeaks;
-    bool inputFailed = false;
-
-    const bool completed = quendle::tools::renderAligned (
-        source.numFrames, latencyAfterPrepare, scratch,
-        [&] (juce::AudioBuffer<float>& block, int n)
-        {
-            inputFailed = ! source.readNext (block, n);
-            inputPeaks.follow (block, source.numChannels, 0, n);
-            if (meters != nullptr)
-                meters->processCopy (block, n);
-            return ! inputFailed;
-        },
-        [&] (juce::AudioBuffer<float>& block)
-        {
-            plugin.processBlock (block, midi);
-            midi.clear();
-            return true;
-        },
-        [&] (const juce::AudioBuffer<float>& block, int first, int n)
-        {
-            outputPeaks.follow (block, outChannels, first, n);
-            return ! writer.has_value() || writer->write (block, first, n);
-        });
+    const auto outcome = renderBlocks (plugin, source, latencyAfterPrepare, options.blockSize, meters.get(),
+                                       writer.has_value() ? &*writer : nullptr);
 
     pumpMessages (kLatencySettleMs);
     const int latencyAfterRender = plugin.getLatencySamples();
     plugin.releaseResources();
 
-    if (inputFailed)
+    if (outcome.inputFailed)
     {
         std::cerr << "error: reading " << options.inFile.getFullPathName() << " failed part-way"
                   << (writer.has_value() ? "; " + outFile->target() + " is left as it was" : std::string()) << "\n";
         return kInputUnusable;
     }
-    if (writer.has_value() && (! completed || ! writer->finish()))
+    if (writer.has_value() && (! outcome.completed || ! writer->finish()))
     {
         std::cerr << "error: " << writer->error() << "; " << options.outFile.getFullPathName() << " is left as it was\n";
         return kOutputNotWritten;
@@ -454,8 +471,8 @@ int runRender (juce::AudioPluginInstance& plugin, const Options& options, InputS
 
     std::cout << "rendered:  " << source.numFrames << " samples, " << outChannels << " ch at " << source.sampleRate
               << " Hz in blocks of " << options.blockSize << "\n";
-    inputPeaks.print ("input peak: ", source.numChannels);
-    outputPeaks.print ("output peak:", outChannels);
+    outcome.inputPeaks.print ("input peak: ", source.numChannels);
+    outcome.outputPeaks.print ("output peak:", outChannels);
     std::cout << "latency:   " << latencyAfterPrepare << " samples after prepare, " << latencyAfterRender
               << " after rendering (compensated: the output lines up with the input)\n";
     if (latencyAfterRender != latencyAfterPrepare)
