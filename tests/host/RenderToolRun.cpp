@@ -71,8 +71,11 @@ ToolRun runRenderTool (const std::vector<std::string>& args, const std::string& 
     int status = 0;
     rusage usage {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (timeoutSeconds);
+    bool interrupted = false;
     while (::wait4 (pid, &status, WNOHANG, &usage) == 0)
     {
+        if (! interrupted && conditions.interruptWhen && conditions.interruptWhen())
+            interrupted = ::kill (pid, conditions.interruptSignal) == 0;
         if (std::chrono::steady_clock::now() > deadline)
         {
             ::kill (pid, SIGKILL);

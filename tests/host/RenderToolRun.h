@@ -2,7 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -24,6 +26,8 @@ struct ChildConditions
 {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool withoutRoot = false;
+    std::function<bool()> interruptWhen; // checked while the child runs; once true, it gets interruptSignal
+    int interruptSignal = SIGTERM;
 };
 
 /** Runs the render tool (QUENDLE_RENDER_TOOL in the environment overrides the one this build made)

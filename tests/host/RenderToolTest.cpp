@@ -181,7 +181,9 @@ TEST_P (FileDestinations, HoldTheOldBytesOrTheWholeRenderAndNoTemporaryIsLeft)
         ASSERT_EQ (::symlink ("target.wav", out.c_str()), 0);
     }
 
-    const auto result = run ({ "--in", programmeFile ("in.wav"), "--out", out }, { c.fileSizeLimit });
+    ChildConditions conditions;
+    conditions.fileSizeLimit = c.fileSizeLimit;
+    const auto result = run ({ "--in", programmeFile ("in.wav"), "--out", out }, conditions);
 
     EXPECT_EQ (result.exitCode, c.expectedExit) << result.err;
     if (c.expectedExit == 0)
@@ -218,6 +220,48 @@ const FileDestination fileDestinations[] = {
 INSTANTIATE_TEST_SUITE_P (RenderTool, FileDestinations, ::testing::ValuesIn (fileDestinations), caseName<FileDestination>);
 
 //==============================================================================
+// A render stopped by a signal while it writes leaves the old file and no temporary behind.
+struct StoppingSignal
+{
+    const char* name;
+    int number;
+};
+
+void PrintTo (const StoppingSignal& c, std::ostream* os) { *os << c.name; }
+
+class StoppedRenders : public RenderToolTest, public ::testing::WithParamInterface<StoppingSignal>
+{
+};
+
+TEST_P (StoppedRenders, LeaveTheOldFileAndNoTemporary)
+{
+    const auto target = output ("target.wav");
+    const std::string oldBytes = "an earlier mix";
+    ASSERT_TRUE (writeBytes (target, oldBytes));
+    const auto longInput = programmeFile ("long.wav", 120 * 48000);
+    const auto folder = work.getFullPathName().toStdString();
+
+    ChildConditions conditions;
+    conditions.interruptSignal = GetParam().number;
+    conditions.interruptWhen = [&] { return namesIn (folder).size() > 1; }; // the temporary is being written
+
+    const auto result = run ({ "--in", longInput, "--out", target }, conditions);
+
+    EXPECT_EQ (result.killedBy, GetParam().number) << "exit " << result.exitCode << ": " << result.err;
+    EXPECT_TRUE (readBytes (target) == oldBytes) << "the file at --out was changed";
+    EXPECT_EQ (namesIn (folder), std::vector<std::string> { "target.wav" });
+}
+
+const StoppingSignal stoppingSignals[] = {
+    { "interrupt", SIGINT },
+    { "terminate", SIGTERM },
+    { "hangUp", SIGHUP },
+    { "brokenPipe", SIGPIPE },
+};
+
+INSTANTIATE_TEST_SUITE_P (RenderTool, StoppedRenders, ::testing::ValuesIn (stoppingSignals), caseName<StoppingSignal>);
+
+//==============================================================================
 // Inputs the tool cannot use get their own reason; inputs that promise more than they hold are
 // rendered as far as they go, with a warning that gives both counts.
 struct InputCase
@@ -241,7 +285,9 @@ TEST_P (Inputs, AreToldTruthfullyAndRenderOnlyWhatIsThere)
     const auto& c = GetParam();
     const auto in = c.make (*this);
 
-    const auto result = run ({ "--in", in, "--out", output ("out.wav") }, { RLIM_INFINITY, c.withoutRoot });
+    ChildConditions conditions;
+    conditions.withoutRoot = c.withoutRoot;
+    const auto result = run ({ "--in", in, "--out", output ("out.wav") }, conditions);
 
     EXPECT_EQ (result.exitCode, c.expectedExit) << result.err;
     EXPECT_NE (result.err.find (c.message), std::string::npos) << result.err;
