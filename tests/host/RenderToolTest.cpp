@@ -21,8 +21,9 @@ constexpr int kFrames = 4800; // 0.1 s at 48 kHz, ends in a partial block
 /** A temporary folder for one test: inputs, the folder --out points into, and the tool's logs. */
 struct RenderToolTest : ::testing::Test
 {
+    // A name of its own: ctest runs the cases of this binary side by side.
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quendle-render-tool", "");
+                          .getChildFile ("quendle-render-tool-" + juce::Uuid().toString());
     juce::File inputs = root.getChildFile ("inputs"), work = root.getChildFile ("work"), logs = root.getChildFile ("logs");
 
     void SetUp() override
