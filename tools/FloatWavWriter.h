@@ -9,7 +9,10 @@
 namespace quendle::tools
 {
 /** Streams 32-bit float frames into a replacement file, block by block, and writes the header for
-    the final length once the last block is in. A render survives the file exactly. */
+    the final length once the last block is in. A render survives the file exactly.
+    The framework's own WAV writer is not used for this: it writes its final header from its
+    destructor, where an error goes unseen, and it keeps a RIFF header (with a size that wraps) for
+    the last 96 bytes below 4 GiB of samples. */
 class FloatWavWriter
 {
 public:
