@@ -2,8 +2,9 @@
 
 #include "processor/ParameterIds.h"
 
+#include <cerrno>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 
 namespace quendle::host
 {
@@ -31,13 +32,6 @@ bool isSwitchWord (const juce::String& text)
     return juce::StringArray { "on", "off", "true", "false", "yes", "no" }.contains (text.trim(), true);
 }
 
-bool isNumber (const juce::String& text)
-{
-    const auto t = text.trim();
-    if (t.isEmpty() || ! t.containsOnly ("0123456789.-+eE"))
-        return false;
-    return t.containsAnyOf ("0123456789");
-}
 } // namespace
 
 juce::File bundleForModule (const juce::File& moduleBinary)
@@ -98,7 +92,8 @@ juce::HostedAudioProcessorParameter* findParameter (juce::AudioPluginInstance& p
 
 bool setInOwnUnits (juce::HostedAudioProcessorParameter& parameter, const juce::String& text, juce::String& error)
 {
-    if (! isNumber (text) && ! isSwitchWord (text))
+    double number = 0.0;
+    if (! parseStrictNumber (text.trim(), number) && ! isSwitchWord (text))
     {
         error = "\"" + text + "\" is not a value";
         return false;
@@ -133,39 +128,15 @@ void pumpMessages (int milliseconds)
         messageManager->runDispatchLoopUntil (10);
 }
 
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                 int blockSize)
+bool parseStrictNumber (const juce::String& text, double& value)
 {
-    const int numIn = plugin.getTotalNumInputChannels();
-    const int numOut = plugin.getTotalNumOutputChannels();
-    const int total = input.getNumSamples();
+    const auto utf8 = text.toStdString();
+    if (utf8.empty() || ! text.containsOnly ("0123456789.-+eE") || ! text.containsAnyOf ("0123456789"))
+        return false;
 
-    juce::AudioBuffer<float> output (numOut, total);
-    juce::AudioBuffer<float> scratch (juce::jmax (numIn, numOut), blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int n = juce::jmin (blockSize, total - start);
-        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
-        block.clear();
-
-        for (int ch = 0; ch < juce::jmin (numIn, input.getNumChannels()); ++ch)
-            block.copyFrom (ch, 0, input, ch, start, n);
-
-        plugin.processBlock (block, midi);
-        midi.clear();
-
-        for (int ch = 0; ch < numOut; ++ch)
-            output.copyFrom (ch, start, block, ch, 0, n);
-    }
-
-    return output;
-}
-
-float peakDbfs (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    const float peak = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
-    return peak > 0.0f ? 20.0f * std::log10 (peak) : -std::numeric_limits<float>::infinity();
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod (utf8.c_str(), &end);
+    return end == utf8.c_str() + utf8.size() && errno == 0 && std::isfinite (value);
 }
 } // namespace quendle::host

@@ -32,11 +32,6 @@ bool applyLayout (juce::AudioPluginInstance& plugin, int inputChannels, int outp
 /** Lets messages that the plug-in posts from its own message thread (latency reports) arrive. */
 void pumpMessages (int milliseconds);
 
-/** Runs the whole input through a prepared plug-in in blocks of at most blockSize samples.
-    The output has as many channels as the plug-in's main output. */
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                 int blockSize);
-
-/** 20·log10 of the largest absolute sample of a channel; -inf for silence. */
-float peakDbfs (const juce::AudioBuffer<float>& buffer, int channel);
+/** A whole decimal number and nothing else (no trailing text, no blanks inside), finite. */
+bool parseStrictNumber (const juce::String& text, double& value);
 } // namespace quendle::host

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "FloatWavWriter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
 
 namespace quendle::tools
 {
-/** Reads a WAV file; false when it cannot be read. */
+/** Reads a whole WAV file; false when it cannot be read. */
 inline bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)
 {
     juce::WavAudioFormat wav;
@@ -18,18 +20,11 @@ inline bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, d
     return reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
 }
 
-/** Writes 32-bit IEEE float samples, so a render survives the file exactly. */
+/** Writes 32-bit IEEE float samples, so a render survives the file exactly; what stood at the path
+    is replaced only once the new file is complete. */
 inline bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (stream->failedToOpen())
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    std::string error;
+    return writeFloatWavFile (file, buffer, sampleRate, error);
 }
 } // namespace quendle::tools
