@@ -14,8 +14,9 @@ function(quendle_apply_settings target)
     target_compile_definitions(${target} PUBLIC ${QUENDLE_JUCE_DEFINITIONS})
 endfunction()
 
-# A console program with its own JUCE and VST3 hosting that loads the built bundle. It does not link
-# the plug-in's code, so it sees only what the module exports; QUENDLE_VST3_MODULE names the module.
+# A console program with its own JUCE and VST3 hosting that loads the built bundle; QUENDLE_VST3_MODULE
+# names the module. The hosted plug-in is reached only through what the module exports, even where the
+# program also links the plug-in's library for other work.
 function(quendle_add_vst3_host target)
     juce_add_console_app(${target} PRODUCT_NAME ${target} NEEDS_CURL TRUE)
     quendle_apply_settings(${target})
