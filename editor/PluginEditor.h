@@ -26,6 +26,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** Keeps the windows the editor is placed in from taking the host's keyboard on a click. */
+    void parentHierarchyChanged() override;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -99,8 +101,8 @@ private:
 
     std::unique_ptr<kvl::updates::Indicator> updateIndicator;
 
-    // Shows the notice's tooltips, which the framework draws only through such a window. A child of
-    // the editor, so it stays inside the host's window and hidden until a tip is due.
+    // Shows the notice's tooltips, which the framework draws only through such a window, on a hover
+    // alone. A child of the editor, so it stays inside the host's window and hidden until a tip is due.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     friend struct QuendleEditorProbe; // tests reach the widgets and step the label timer
