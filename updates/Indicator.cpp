@@ -191,11 +191,6 @@ void Indicator::showMenu()
     auto menu = menuFor (copy, service.config.version);
     menu.setLookAndFeel (&getLookAndFeel());
 
-    // The framework closes a menu at once while no window of the plug-in has ever had the keyboard,
-    // which its controls never take from the host: the menu takes it while it is open.
-    if (auto* peer = getPeer())
-        peer->grabFocus();
-
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (this)
                              .withParentComponent (getParentComponent())

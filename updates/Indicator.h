@@ -35,8 +35,7 @@ public:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     /** Opens the update menu inside the notice's parent, closing one this notice opened before. The
-        menu takes the keyboard while it is open. The click that closes it changes nothing beneath;
-        one on the notice opens a fresh menu. */
+        click that closes it changes nothing beneath; one on the notice opens a fresh menu. */
     void showMenu();
 
     /** Whether a menu this notice opened is showing. */

@@ -270,3 +270,32 @@ TEST (HostedEditor, AfterAClickInTheEditorTheHostStillHearsItsKeysAndNoKeyChange
         EXPECT_EQ (host.parameterValues(), afterClick);
     }
 }
+
+// The notice's menu needs the keyboard while it is open, which clicks no longer leave with the
+// plug-in: it must still open, stay open, close on a click outside without operating what lies
+// beneath, and leave the keys to the host afterwards.
+TEST (HostedEditor, TheUpdateMenuStaysOpenUntilAClickOutsideClosesItAndThenTheHostHearsItsKeys)
+{
+    using namespace quendle::testing;
+    OpenHostedEditor host;
+    ASSERT_NE (host.editor, nullptr);
+
+    // The menu opens under the notice, over the top of the master panel.
+    const auto menuArea = juce::Rectangle<int> (430, 22, 190, 60) + host.at (0, 0);
+    const auto closed = grabScreen (menuArea);
+    const auto values = host.parameterValues();
+
+    ASSERT_TRUE (clickAt (host.at (kNoticeX, kNoticeY)));
+    pump (1000);
+    EXPECT_GT (differingPixels (closed, grabScreen (menuArea)), 1000) << "no menu a second after the click";
+
+    ASSERT_TRUE (clickAt (host.at (72, 37))); // the DRY mute
+    pump (500);
+    EXPECT_EQ (differingPixels (closed, grabScreen (menuArea)), 0) << "the menu stayed open";
+    EXPECT_EQ (host.parameterValues(), values);
+
+    host.window.heard.clear();
+    ASSERT_TRUE (pressKey ("space"));
+    pump (300);
+    EXPECT_EQ (host.window.heard.joinIntoString (","), "spacebar");
+}
