@@ -410,6 +410,35 @@ TEST_F (EditorTest, EachOfThe27ParametersHasExactlyOneControlThatMovesItAndFollo
     processor.removeListener (&ear);
 }
 
+TEST_F (EditorTest, TheSecondaryButtonChangesNoControlAndTheHostHearsNoGesture)
+{
+    HostEar ear;
+    processor.addListener (&ear);
+
+    for (const auto& b : allBindings())
+    {
+        SCOPED_TRACE (b.id);
+        auto& control = b.control (*editor);
+        const auto before = param (b.id).getValue();
+        const auto centre = centreOf (control);
+        const auto low = juce::Point<float> (centre.x, (float) control.getHeight() - 12.0f);
+        ear = {};
+
+        // A click, a double-click, and drags up, down and across, as a left click would move it.
+        click (control, centre, kRightButton);
+        click (control, low, kRightButton);
+        MouseGesture (control, centre, 2, kRightButton).release();
+        dragMouse (control, centre, centre - juce::Point<float> (0.0f, 60.0f), 6, kRightButton);
+        dragMouse (control, centre, centre + juce::Point<float> (40.0f, 60.0f), 6, kRightButton);
+
+        EXPECT_EQ (param (b.id).getValue(), before);
+        EXPECT_TRUE (ear.begins.empty());
+        EXPECT_TRUE (ear.changes.empty());
+    }
+
+    processor.removeListener (&ear);
+}
+
 TEST_F (EditorTest, ADragReachesTheFaderValueOfItsTaperAndAnExactSliderValueReachesTheParameter)
 {
     auto& fader = Probe::fader (*editor, 2);
