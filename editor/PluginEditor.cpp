@@ -152,7 +152,6 @@ QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor&
     buildMaster();
     addUpdateNotice();
     tooltipWindow = std::make_unique<HoverTooltipWindow> (this);
-    setMouseClickGrabsKeyboardFocus (false);
 
     setSize (kWidth, kHeight);
     timerCallback();
@@ -166,14 +165,6 @@ QuendleAudioProcessorEditor::~QuendleAudioProcessorEditor()
     tooltipWindow.reset();
     updateIndicator.reset();
     setLookAndFeel (nullptr);
-}
-
-// The plug-in's window comes to the front on a click and takes the keyboard with it, and the host's
-// window then hears no keys (its transport's space bar stops). Nothing here reads keys.
-void QuendleAudioProcessorEditor::parentHierarchyChanged()
-{
-    for (auto* holder = getParentComponent(); holder != nullptr; holder = holder->getParentComponent())
-        holder->setBroughtToFrontOnMouseClick (false);
 }
 
 void QuendleAudioProcessorEditor::addUpdateNotice()

@@ -27,8 +27,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    /** Keeps the windows the editor is placed in from taking the host's keyboard on a click. */
-    void parentHierarchyChanged() override;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
