@@ -57,6 +57,23 @@ void skip (juce::Rectangle<int>& r, int rows)
 constexpr int kPanelShadowRadius = 6;
 const juce::Point<int> kPanelShadowOffset { 0, 2 };
 
+/** The framework's tooltip window shows a tip only once a window of the plug-in has had the keyboard,
+    which a host's window never gives it and the controls never take: this one shows it on a hover. */
+class HoverTooltipWindow : public juce::TooltipWindow
+{
+public:
+    using juce::TooltipWindow::TooltipWindow;
+
+    juce::String getTipFor (juce::Component& c) override
+    {
+        if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() || c.isCurrentlyBlockedByAnotherModalComponent())
+            return {};
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
+            return client->getTooltip();
+        return {};
+    }
+};
+
 bool clipReachesAny (const juce::Graphics& g, const juce::RectangleList<int>& areas)
 {
     for (const auto& r : areas)
@@ -134,7 +151,7 @@ QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor&
         buildStrip (branch);
     buildMaster();
     addUpdateNotice();
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+    tooltipWindow = std::make_unique<HoverTooltipWindow> (this);
 
     setSize (kWidth, kHeight);
     timerCallback();

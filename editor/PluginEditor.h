@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KeyboardHandBack.h"
 #include "updates/Indicator.h"
 #include "widgets/BacklitButton.h"
 #include "widgets/BarMeter.h"
@@ -99,9 +100,11 @@ private:
 
     std::unique_ptr<kvl::updates::Indicator> updateIndicator;
 
-    // Shows the notice's tooltips, which the framework draws only through such a window. A child of
-    // the editor, so it stays inside the host's window and hidden until a tip is due.
+    // Shows the notice's tooltips, which the framework draws only through such a window, on a hover
+    // alone. A child of the editor, so it stays inside the host's window and hidden until a tip is due.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    quendle::editor::KeyboardHandBack keyboardHandBack { *this };
 
     friend struct QuendleEditorProbe; // tests reach the widgets and step the label timer
 

@@ -6,6 +6,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/StateIO.h"
 #include "updates/BuildConfig.h"
+#include "widgets/MeterPolling.h"
 
 #include <cmath>
 
@@ -19,6 +20,10 @@ bool isOn (float raw) noexcept { return raw > 0.5f; }
 // About the level of the largest float. A huge but finite input can overflow a detector into an
 // infinite reduction; the meters are given a number they can draw.
 constexpr float kMeterLimitDb = 770.0f;
+
+// Two of the meters' polling periods: a block's levels stay published at least that long, so a meter
+// whose tick comes up to a whole period late still reads every block.
+constexpr double kMeterHoldSeconds = 2.0 / quilm::kMeterPollsPerSecond;
 
 float finiteMeterDb (float db) noexcept
 {
@@ -106,6 +111,7 @@ void QuendleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     engine.prepare (sampleRate, samplesPerBlock);
     bypassDelay.prepare (2, engine.getHqLatencySamples());
+    meterHold.prepare ((int) std::ceil (sampleRate * kMeterHoldSeconds));
     const bool hq = switchOn (quendle::ids::hq);
     lastHq.store (hq);
     reportLatency (hq);
@@ -116,6 +122,7 @@ void QuendleAudioProcessor::releaseResources()
 {
     engine.reset();
     bypassDelay.reset();
+    meterHold.reset();
 }
 
 bool QuendleAudioProcessor::switchOn (const char* id) const
@@ -181,15 +188,23 @@ void QuendleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     engine.process (buffer, numSamples);
-    publishMeters();
+    publishMeters (numSamples);
 }
 
-void QuendleAudioProcessor::publishMeters() noexcept
+void QuendleAudioProcessor::publishMeters (int numSamples) noexcept
 {
+    static_assert (quendle::MeterHold::numValues == std::tuple_size_v<decltype (grDb)> + 2, "the reductions, the input and the output");
+    quendle::MeterHold::Values block;
     for (size_t b = 0; b < grDb.size(); ++b)
-        grDb[b].store (finiteMeterDb (engine.models[b]->getMeterGrDb()));
-    inLevelDb.store (finiteMeterDb (engine.inLevelDb));
-    outLevelDb.store (finiteMeterDb (engine.outLevelDb));
+        block[b] = finiteMeterDb (engine.models[b]->getMeterGrDb());
+    block[4] = finiteMeterDb (engine.inLevelDb);
+    block[5] = finiteMeterDb (engine.outLevelDb);
+
+    const auto held = meterHold.push (block, numSamples);
+    for (size_t b = 0; b < grDb.size(); ++b)
+        grDb[b].store (held[b]);
+    inLevelDb.store (held[4]);
+    outLevelDb.store (held[5]);
 }
 
 // The host compensates the latency it was told of, so a bypassed block is delayed by exactly that;

@@ -2,6 +2,7 @@
 
 #include "engine/ParallelCompEngine.h"
 #include "processor/BypassDelay.h"
+#include "processor/MeterHold.h"
 #include "updates/Service.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,7 +48,8 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
-    /** Published once per block by the audio thread; the editor's meters poll them. */
+    /** Published once per block by the audio thread, each the largest of the blocks since the start of
+        the previous hold window; the editor's meters poll them. */
     std::array<std::atomic<float>, 4> grDb;
     std::atomic<float> inLevelDb;
     std::atomic<float> outLevelDb;
@@ -56,7 +58,7 @@ private:
     void handleAsyncUpdate() override;
     void reportLatency (bool hq);
     void pushParams();
-    void publishMeters() noexcept;
+    void publishMeters (int numSamples) noexcept;
     bool switchOn (const char* id) const;
 
     quendle::ParallelCompEngine engine;
@@ -68,6 +70,7 @@ private:
     // What the host was last told; the audio thread reads it to delay a bypassed block alike.
     std::atomic<int> reportedLatency { 0 };
     quendle::BypassDelay bypassDelay;
+    quendle::MeterHold meterHold;
 
     // Destroyed first of all by the destructor, so its worker stops while the rest still exists.
     std::unique_ptr<kvl::updates::Service> updateService;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 
-packages=(juce-modules-source pkg-config cmake ninja-build g++ libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth)
+packages=(juce-modules-source pkg-config cmake ninja-build g++ libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,8 +9,70 @@ const juce::String kIdleTooltip ("Update settings and Check now");
 const juce::String kUpdateText ("Update available");
 const juce::String kUpdateTooltipSuffix = juce::String::fromUTF8 (" \xe2\x80\x94 click for download and reminder options");
 
+constexpr int kGuardCheckMs = 30;
+
 juce::String textOf (const std::string& utf8) { return juce::String::fromUTF8 (utf8.data(), (int) utf8.size()); }
 } // namespace
+
+/** Lies over the notice's parent, just under the open menu, from the moment the menu opens until it
+    has closed and no mouse button is down. The framework closes a menu on a click outside it and then
+    hands that same click to whatever lies beneath, where it would press a switch or move a fader:
+    here it lands on this instead and does nothing, except that a click on the notice opens a fresh
+    menu. */
+class Indicator::MenuClickGuard : public juce::Component, private juce::Timer
+{
+public:
+    explicit MenuClickGuard (Indicator& owner) : notice (owner)
+    {
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    ~MenuClickGuard() override { stopTimer(); }
+
+    void cover (juce::Component& parent)
+    {
+        if (getParentComponent() != &parent)
+            parent.addChildComponent (this);
+        setBounds (parent.getLocalBounds());
+        setVisible (true);
+        toFront (false); // below the menu, which is always on top
+        startTimer (kGuardCheckMs);
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override { pressedOnNotice = isOnNotice (e); }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        const bool clickedNotice = pressedOnNotice && isOnNotice (e);
+        pressedOnNotice = false;
+        if (clickedNotice)
+            notice.showMenu();
+        else
+            uncoverOnceDone();
+    }
+
+private:
+    void timerCallback() override { uncoverOnceDone(); }
+
+    bool isOnNotice (const juce::MouseEvent& e) const
+    {
+        return notice.getBounds().toFloat().contains (e.position + getPosition().toFloat());
+    }
+
+    // A press the framework has not delivered yet counts too: it still lands here.
+    void uncoverOnceDone()
+    {
+        if (notice.isMenuOpen() || isMouseButtonDown()
+            || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+            return;
+        stopTimer();
+        setVisible (false);
+    }
+
+    Indicator& notice;
+    bool pressedOnNotice = false;
+};
 
 Indicator::Indicator (Service& serviceToUse) : service (serviceToUse)
 {
@@ -94,6 +156,11 @@ void Indicator::closeOpenMenu()
     activeMenu = nullptr;
 }
 
+bool Indicator::isMenuOpen() const
+{
+    return activeMenu != nullptr && activeMenu->isVisible();
+}
+
 juce::PopupMenu Indicator::menuFor (const Snapshot& copy, const juce::String& version)
 {
     juce::PopupMenu menu;
@@ -136,6 +203,13 @@ void Indicator::showMenu()
             notice->applyMenuChoice (id, copy);
     });
     activeMenu = juce::Component::getCurrentlyModalComponent();
+
+    if (auto* parent = getParentComponent(); parent != nullptr && isMenuOpen())
+    {
+        if (clickGuard == nullptr)
+            clickGuard = std::make_unique<MenuClickGuard> (*this);
+        clickGuard->cover (*parent);
+    }
 }
 
 juce::URL Indicator::downloadPage (const juce::String& site, const juce::String& productId)

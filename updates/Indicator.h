@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace kvl::updates
 {
@@ -33,8 +34,12 @@ public:
     void lookAndFeelChanged() override;
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    /** Opens the update menu inside the notice's parent, closing one this notice opened before. */
+    /** Opens the update menu inside the notice's parent, closing one this notice opened before. The
+        click that closes it changes nothing beneath; one on the notice opens a fresh menu. */
     void showMenu();
+
+    /** Whether a menu this notice opened is showing. */
+    bool isMenuOpen() const;
 
     /** One tick of the notice: what the timer does with isShowing() as the argument. */
     void refresh (bool showing);
@@ -52,6 +57,8 @@ public:
     std::function<void (const juce::URL&)> openPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 
 private:
+    class MenuClickGuard;
+
     void timerCallback() override;
     void closeOpenMenu();
     Snapshot copySnapshot() const;
@@ -60,6 +67,7 @@ private:
     Service& service;
     juce::Component::SafePointer<juce::Component> activeMenu;
     juce::int64 lastPresentedSequence = 0;
+    std::unique_ptr<MenuClickGuard> clickGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Indicator)
 };

@@ -34,9 +34,10 @@ juce::Rectangle<float> insetBy (juce::Rectangle<float> r, float inset)
 
 } // namespace
 
-BacklitButton::BacklitButton (const juce::String& buttonText) : juce::Button (buttonText)
+BacklitButton::BacklitButton (const juce::String& buttonText) : IgnoresSecondaryButton (buttonText)
 {
     setClickingTogglesState (true);
+    leaveKeyboardToHost (*this);
 }
 
 BacklitButton::~BacklitButton() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/PointerInput.h"
 #include "widgets/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,8 +9,9 @@ namespace quilm
 {
 /** A toggle button shown as a lit or unlit face: a flat pill (optionally raised) or a key in a dark
     bezel with an LED glow behind the lit face. It lights in the theme's accent unless it was given
-    an LED colour of its own, and stays lit while it is held down. */
-class BacklitButton : public juce::Button
+    an LED colour of its own, and stays lit while it is held down. Only the primary mouse button
+    presses it. */
+class BacklitButton : public IgnoresSecondaryButton<juce::Button>
 {
 public:
     explicit BacklitButton (const juce::String& buttonText = {});

@@ -1,6 +1,7 @@
 #include "widgets/BarMeter.h"
 
 #include "widgets/Detail.h"
+#include "widgets/MeterPolling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace quilm
 {
 namespace
 {
-constexpr int kTimerHz = 30;
+constexpr int kTimerHz = kMeterPollsPerSecond;
 constexpr float kTickSeconds = 0.033333335f;
 constexpr float kSecondarySmoothing = 0.10516071f; // one-pole of 300 ms at 30 Hz
 constexpr float kPeakHoldSeconds = 1.5f;

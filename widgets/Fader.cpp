@@ -143,6 +143,7 @@ Fader::Fader() : scaleMarks (defaultScaleMarks())
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setRange (0.0, 1.0, 0.0);
+    leaveKeyboardToHost (*this);
 }
 
 Fader::~Fader() = default;
@@ -253,37 +254,77 @@ void Fader::paint (juce::Graphics& g)
         paintConsole (g, layout);
 }
 
+float Fader::offsetAlongTravel (const Layout& layout, juce::Point<float> point)
+{
+    const auto centre = layout.cap.getCentre();
+    return layout.vertical ? centre.y - point.y : point.x - centre.x;
+}
+
 juce::MouseEvent Fader::onSliderTravel (const juce::MouseEvent& e)
 {
     // The framework slider maps the pointer linearly over the look-and-feel's slider bounds (inset by
     // its thumb radius, in whole pixels) and snaps the value to it on a press. Moving the pointer to
-    // the same proportion of those bounds as it has of the drawn travel keeps the cap under it.
+    // the same proportion of those bounds as the grabbed cap's centre has of the drawn travel keeps
+    // the cap where the pointer holds it.
     const auto layout = layoutFor (getLocalBounds().toFloat(), 0.0f);
     const auto region = getLookAndFeel().getSliderLayout (*this).sliderBounds.toFloat();
     auto position = e.position;
 
     if (layout.vertical)
     {
-        const auto p = layout.travel > 0.0f ? (layout.start.y - position.y) / layout.travel : 0.0f;
+        const auto capCentre = position.y + grabOffset;
+        const auto p = layout.travel > 0.0f ? (layout.start.y - capCentre) / layout.travel : 0.0f;
         position.y = region.getY() + (1.0f - p) * region.getHeight();
     }
     else
     {
-        const auto p = layout.travel > 0.0f ? (position.x - layout.start.x) / layout.travel : 0.0f;
+        const auto capCentre = position.x - grabOffset;
+        const auto p = layout.travel > 0.0f ? (capCentre - layout.start.x) / layout.travel : 0.0f;
         position.x = region.getX() + p * region.getWidth();
     }
 
     return e.withNewPosition (position);
 }
 
+double Fader::snapValue (double attemptedValue, DragMode dragMode)
+{
+    // Mapping the pointer to a proportion and back to a value rounds: where the cap was grabbed, the
+    // value it had is the answer.
+    const bool backAtGrab = isVertical() ? pointer.y == grabPoint.y : pointer.x == grabPoint.x;
+    if (grabbedCap && backAtGrab)
+        return valueAtGrab;
+    return juce::Slider::snapValue (attemptedValue, dragMode);
+}
+
 void Fader::mouseDown (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseDown (onSliderTravel (e));
+    if (isSecondaryClick (e))
+        return;
+
+    // Any pixel the cap is drawn on holds it, its anti-aliased edges too.
+    const auto layout = layoutFor (getLocalBounds().toFloat(), capProportion());
+    grabbedCap = layout.cap.getSmallestIntegerContainer().toFloat().contains (e.position);
+    grabOffset = grabbedCap ? offsetAlongTravel (layout, e.position) : 0.0f;
+    valueAtGrab = getValue();
+    grabPoint = pointer = e.position;
+    IgnoresSecondaryButton::mouseDown (onSliderTravel (e));
 }
 
 void Fader::mouseDrag (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseDrag (onSliderTravel (e));
+    if (isSecondaryClick (e))
+        return;
+    pointer = e.position;
+    IgnoresSecondaryButton::mouseDrag (onSliderTravel (e));
+}
+
+void Fader::mouseUp (const juce::MouseEvent& e)
+{
+    if (isSecondaryClick (e))
+        return;
+    IgnoresSecondaryButton::mouseUp (e);
+    grabbedCap = false;
+    grabOffset = 0.0f;
 }
 
 void Fader::paintConsole (juce::Graphics& g, const Layout& layout)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/PointerInput.h"
 #include "widgets/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,16 +15,19 @@ namespace quilm
     cap in capColour, 2 flat track with a pill cap, 3 shaded flat track with a shaded pill cap.
     The flat looks can print the value on the cap. Vertical unless the slider style is
     LinearHorizontal. Owners assign the public members and then repaint. */
-class Fader : public juce::Slider
+class Fader : public IgnoresSecondaryButton<juce::Slider>
 {
 public:
     Fader();
     ~Fader() override;
 
     void paint (juce::Graphics& g) override;
-    /** Presses and drags move the value along the travel the fader draws. */
+    /** Presses and drags move the value along the travel the fader draws. A press on the cap keeps
+        the value and the point grabbed stays under the pointer; a press elsewhere on the track moves
+        the cap there. The secondary button changes nothing. */
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
     void paintFlat (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, float proportion, bool shaded);
     /** Cap shadow, then the console cap (or the ribbed cap in style 1). */
@@ -72,9 +76,13 @@ public:
 private:
     void paintConsole (juce::Graphics& g, const Layout& layout);
     void drawFlat (juce::Graphics& g, const Layout& layout, bool shaded);
-    /** The event moved to where the framework slider's own mapping gives the pointer's proportion
-        of this fader's travel. */
+    /** The event moved to where the framework slider's own mapping gives the proportion of this
+        fader's travel under the grabbed point of the cap (its centre unless the press was on it). */
     juce::MouseEvent onSliderTravel (const juce::MouseEvent& e);
+    /** While the pointer is back where it grabbed the cap, the value it had then, exactly. */
+    double snapValue (double attemptedValue, DragMode dragMode) override;
+    /** Distance along the travel (up or right positive) from the cap's centre to a point. */
+    static float offsetAlongTravel (const Layout& layout, juce::Point<float> point);
     void drawConsoleScale (juce::Graphics& g, const Layout& layout);
     void drawFlatScale (juce::Graphics& g, const Layout& layout);
     void drawFlatTrack (juce::Graphics& g, const Layout& layout, bool shaded);
@@ -83,6 +91,13 @@ private:
     bool isVertical() const;
     /** Styles 2 and 3; every other style draws as a console fader. */
     bool isFlatLook() const;
+
+    /** Where the press of the current gesture took the cap, relative to its centre along the
+        travel; 0 for a press off the cap. */
+    float grabOffset = 0.0f;
+    bool grabbedCap = false;
+    double valueAtGrab = 0.0;
+    juce::Point<float> grabPoint, pointer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fader)
 };

@@ -19,6 +19,7 @@ Knob::Knob()
 {
     setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    leaveKeyboardToHost (*this);
 }
 
 Knob::~Knob() = default;

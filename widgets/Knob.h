@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/KnobRenderer.h"
+#include "widgets/PointerInput.h"
 #include "widgets/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,9 +20,9 @@ struct KnobPosition
     An empty or reversed range gives 0 and 0. */
 KnobPosition knobPosition (juce::Range<double> range, double value, bool bipolar);
 
-/** A rotary slider that paints itself with renderKnob. Its owner restyles it by assigning the public
-    members and then calling repaint(). */
-class Knob : public juce::Slider
+/** A rotary slider that paints itself with renderKnob; the secondary button leaves it alone. Its owner
+    restyles it by assigning the public members and then calling repaint(). */
+class Knob : public IgnoresSecondaryButton<juce::Slider>
 {
 public:
     Knob();

@@ -5,6 +5,7 @@
 #include "support/RecordingGraphicsContext.h"
 #include "support/ScopedHome.h"
 #include "support/SoftwareRender.h"
+#include "support/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,43 @@ bool pumpUntil (Condition condition, int timeoutMs = 5000)
     }
     return condition();
 }
+
+/** Every parameter's value, in the processor's order. */
+std::vector<float> parameterValues (juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+/** A point of a component on the screen, from its own top-left corner. */
+juce::Point<int> onScreen (const juce::Component& c, juce::Point<int> local)
+{
+    return c.localPointToGlobal (local);
+}
+
+juce::Point<int> centreOnScreen (const juce::Component& c)
+{
+    return c.getScreenBounds().getCentre();
+}
+
+/** The editor in a host's window at a known place on a screen with nothing else on it; the update
+    service is kept from its passes (a file where its folder would go), so the notice stays idle. */
+struct WindowedEditor
+{
+    WindowedEditor()
+    {
+        home.path().getChildFile (".config").replaceWithText ("not a folder");
+        window.setTopLeftPosition (60, 60);
+        pump (100);
+    }
+
+    const quendle::testing::ScopedHome home;
+    QuendleAudioProcessor processor;
+    QuendleAudioProcessorEditor editor { processor };
+    HostWindow window { editor };
+};
 
 /** The text a component paints, its lines joined by single spaces. */
 juce::String paintedText (juce::Component& component)
@@ -209,4 +247,112 @@ TEST (EditorWindows, HoveringTheUpdateNoticeShowsItsCurrentTooltipIdleWithAnOffe
 
     juce::Desktop::setMousePosition (away);
     EXPECT_TRUE (pumpUntil ([&] { return ! tooltips->isVisible(); }));
+}
+
+// Real clicks and keys from the X server. A control that took the keyboard on a click would toggle on
+// Return and keep the host from hearing its keys.
+TEST (EditorWindows, ClicksOnTheEditorLeaveTheKeyboardAloneAndNoKeyChangesAParameter)
+{
+    using namespace quendle::testing;
+    WindowedEditor w;
+    auto& editor = w.editor;
+    auto& dryMute = QuendleEditorProbe::dryMute (editor);
+    auto& vcaFader = QuendleEditorProbe::fader (editor, 0);
+
+    const struct
+    {
+        const char* what;
+        juce::Point<int> at;
+        bool togglesDryMute;
+    } clicks[] = {
+        { "the empty header", onScreen (editor, { 300, 12 }), false },
+        { "a fader's cap", vcaFader.localPointToGlobal (vcaFader.layoutFor (vcaFader.getLocalBounds().toFloat(),
+                               (float) vcaFader.valueToProportionOfLength (vcaFader.getValue())).cap.getCentre()).roundToInt(),
+          false },
+        { "a knob", centreOnScreen (QuendleEditorProbe::drive (editor, 1)), false },
+        { "the DRY mute", centreOnScreen (dryMute), true },
+    };
+
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE (click.what);
+        const bool muteBefore = dryMute.getToggleState();
+        auto expected = parameterValues (w.processor);
+
+        ASSERT_TRUE (clickAt (click.at));
+        pump (150);
+        EXPECT_EQ (dryMute.getToggleState(), click.togglesDryMute ? ! muteBefore : muteBefore);
+        expected = parameterValues (w.processor);
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_FALSE (focused != nullptr && editor.isParentOf (focused))
+            << "the keyboard went to " << focused->getName() << " " << typeid (*focused).name();
+
+        for (const auto* key : { "Return", "space", "Tab", "Return", "Tab", "space" })
+            ASSERT_TRUE (pressKey (key));
+        pump (150);
+        EXPECT_EQ (parameterValues (w.processor), expected);
+    }
+}
+
+// The framework closes a menu on a click outside it and passes the click on to what lies beneath.
+TEST (EditorWindows, TheClickThatClosesTheUpdateMenuChangesNothingAndOneOnTheNoticeOpensAFreshMenu)
+{
+    using namespace quendle::testing;
+    WindowedEditor w;
+    auto& editor = w.editor;
+    auto* notice = QuendleEditorProbe::updateNotice (editor);
+    ASSERT_NE (notice, nullptr);
+    auto& vcaFader = QuendleEditorProbe::fader (editor, 0);
+    const auto openMenu = [] { return juce::Component::getCurrentlyModalComponent(); };
+
+    const struct
+    {
+        const char* what;
+        juce::Point<int> at;
+        int button;
+    } closers[] = {
+        { "a click on the DRY mute", centreOnScreen (QuendleEditorProbe::dryMute (editor)), 1 },
+        { "a click on a fader's track far below its cap", onScreen (vcaFader, { vcaFader.getWidth() / 2, vcaFader.getHeight() - 12 }), 1 },
+        { "a click on a solo switch", centreOnScreen (QuendleEditorProbe::solo (editor, 0)), 1 },
+        { "a secondary click on a mute", centreOnScreen (QuendleEditorProbe::mute (editor, 1)), 3 },
+        { "a click on the empty header", onScreen (editor, { 300, 12 }), 1 },
+    };
+
+    for (const auto& closer : closers)
+    {
+        SCOPED_TRACE (closer.what);
+        ASSERT_TRUE (clickAt (centreOnScreen (*notice)));
+        ASSERT_TRUE (pumpUntil ([&] { return openMenu() != nullptr; }));
+        const auto values = parameterValues (w.processor);
+
+        ASSERT_TRUE (clickAt (closer.at, closer.button));
+        EXPECT_TRUE (pumpUntil ([&] { return openMenu() == nullptr; }));
+        pump (100);
+        EXPECT_EQ (parameterValues (w.processor), values);
+
+        // Once the menu has gone, the same click reaches the control again (late enough not to count
+        // as a double-click, which resets a fader).
+        if (closer.button == 1 && closer.at != onScreen (editor, { 300, 12 }))
+        {
+            pump (600);
+            ASSERT_TRUE (clickAt (closer.at, closer.button));
+            pump (150);
+            EXPECT_NE (parameterValues (w.processor), values);
+        }
+    }
+
+    // A click on the notice while its menu is open: that menu goes and a fresh one stays open.
+    ASSERT_TRUE (clickAt (centreOnScreen (*notice)));
+    ASSERT_TRUE (pumpUntil ([&] { return openMenu() != nullptr; }));
+    juce::Component::SafePointer<juce::Component> first (openMenu());
+    ASSERT_TRUE (clickAt (centreOnScreen (*notice)));
+    pump (1000);
+    EXPECT_TRUE (first == nullptr || ! first->isVisible());
+    ASSERT_NE (openMenu(), nullptr);
+    EXPECT_NE (openMenu(), first.getComponent());
+    EXPECT_TRUE (openMenu()->isShowing());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (100);
 }

@@ -410,6 +410,35 @@ TEST_F (EditorTest, EachOfThe27ParametersHasExactlyOneControlThatMovesItAndFollo
     processor.removeListener (&ear);
 }
 
+TEST_F (EditorTest, TheSecondaryButtonChangesNoControlAndTheHostHearsNoGesture)
+{
+    HostEar ear;
+    processor.addListener (&ear);
+
+    for (const auto& b : allBindings())
+    {
+        SCOPED_TRACE (b.id);
+        auto& control = b.control (*editor);
+        const auto before = param (b.id).getValue();
+        const auto centre = centreOf (control);
+        const auto low = juce::Point<float> (centre.x, (float) control.getHeight() - 12.0f);
+        ear = {};
+
+        // A click, a double-click, and drags up, down and across, as a left click would move it.
+        click (control, centre, kRightButton);
+        click (control, low, kRightButton);
+        MouseGesture (control, centre, 2, kRightButton).release();
+        dragMouse (control, centre, centre - juce::Point<float> (0.0f, 60.0f), 6, kRightButton);
+        dragMouse (control, centre, centre + juce::Point<float> (40.0f, 60.0f), 6, kRightButton);
+
+        EXPECT_EQ (param (b.id).getValue(), before);
+        EXPECT_TRUE (ear.begins.empty());
+        EXPECT_TRUE (ear.changes.empty());
+    }
+
+    processor.removeListener (&ear);
+}
+
 TEST_F (EditorTest, ADragReachesTheFaderValueOfItsTaperAndAnExactSliderValueReachesTheParameter)
 {
     auto& fader = Probe::fader (*editor, 2);
@@ -528,6 +557,46 @@ TEST_F (EditorTest, ClipLampsLatchOnTheirOwnSideAndAClickClearsEachOne)
 
     pressMouse (right, centreOf (right));
     EXPECT_FALSE (right.isClipped());
+}
+
+// Audio time and the meters' 30 Hz ticks interleaved as they are while a host plays: 512-sample
+// blocks at 48 kHz, a tick every 1600 samples, each trial at another phase of the ticks against the
+// blocks and with the over at another place in its block.
+TEST_F (EditorTest, OneOverInOneBlockLatchesTheDryAndInputLampsWhereverTheMetersTicksFall)
+{
+    constexpr int kBlock = 512, kSamplesPerTick = 1600, kBlocksPerTrial = 48, kTrials = 15;
+    processor.prepareToPlay (48000.0, kBlock);
+    auto& dry = Probe::dryMeter (*editor);
+    auto& input = Probe::ioMeter (*editor).left;
+
+    juce::AudioBuffer<float> quiet (2, kBlock);
+    for (int trial = 0; trial < kTrials; ++trial)
+    {
+        SCOPED_TRACE ("trial " + std::to_string (trial));
+        pressMouse (dry, centreOf (dry));
+        pressMouse (input, centreOf (input));
+        ASSERT_FALSE (dry.isClipped());
+        ASSERT_FALSE (input.isClipped());
+
+        const int tickPhase = trial * kSamplesPerTick / kTrials;
+        int nextTick = tickPhase;
+        for (int k = 0; k < kBlocksPerTrial; ++k)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < kBlock; ++i)
+                    quiet.setSample (ch, i, 0.05f * std::sin (0.03f * (float) (k * kBlock + i)));
+            if (k == 20)
+                quiet.setSample (0, (trial * 97) % kBlock, 2.0f); // +6 dBFS
+            runBlock (processor, quiet);
+
+            // The ticks that fall before the next block has been published read this one.
+            for (const int blockEnd = (k + 1) * kBlock; nextTick < blockEnd + kBlock; nextTick += kSamplesPerTick)
+                Probe::tickMeters (*editor);
+        }
+
+        EXPECT_TRUE (dry.isClipped());
+        EXPECT_TRUE (input.isClipped());
+    }
 }
 
 TEST (EditorBeforePrepare, MetersSitAtTheBottomOfTheirRangesBeforeAndAfterTheirFirstTick)

@@ -4,17 +4,18 @@
 
 namespace quendle::testing
 {
-/** One press of the left button on a component, then drags and a release, delivered as the
-    framework delivers them to a component: the same juce::MouseEvent objects from the desktop's
-    main mouse source, with the press position, time, click count and drag flag carried along; the
-    release of a second click is followed by the double-click. Works without a display, where no
-    native window can route real input. */
+/** One press of a mouse button (the left one unless told) on a component, then drags and a release,
+    delivered as the framework delivers them to a component: the same juce::MouseEvent objects from
+    the desktop's main mouse source, with the press position, time, click count and drag flag carried
+    along; the release carries the button let go, and the release of a second click is followed by
+    the double-click. Works without a display, where no native window can route real input. */
 class MouseGesture
 {
 public:
-    MouseGesture (juce::Component& target, juce::Point<float> pressAt, int numberOfClicks = 1)
+    MouseGesture (juce::Component& target, juce::Point<float> pressAt, int numberOfClicks = 1,
+                  juce::ModifierKeys button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
         : component (target), downAt (pressAt), downTime (juce::Time::getCurrentTime()), lastAt (pressAt),
-          clicks (numberOfClicks)
+          clicks (numberOfClicks), buttonDown (button)
     {
         component.mouseDown (event (pressAt, buttonDown));
     }
@@ -36,9 +37,9 @@ public:
     void release()
     {
         released = true;
-        component.mouseUp (event (lastAt, juce::ModifierKeys()));
+        component.mouseUp (event (lastAt, buttonDown));
         if (clicks >= 2)
-            component.mouseDoubleClick (event (lastAt, juce::ModifierKeys()));
+            component.mouseDoubleClick (event (lastAt, buttonDown));
     }
 
 private:
@@ -51,20 +52,23 @@ private:
                                  juce::Time::getCurrentTime(), downAt, downTime, clicks, dragged);
     }
 
-    const juce::ModifierKeys buttonDown { juce::ModifierKeys::leftButtonModifier };
     juce::Component& component;
     juce::Point<float> downAt;
     juce::Time downTime;
     juce::Point<float> lastAt;
     int clicks = 1;
+    juce::ModifierKeys buttonDown;
     bool dragged = false;
     bool released = false;
 };
 
+const juce::ModifierKeys kLeftButton { juce::ModifierKeys::leftButtonModifier };
+const juce::ModifierKeys kRightButton { juce::ModifierKeys::rightButtonModifier };
+
 /** Press and release at one point. */
-inline void click (juce::Component& component, juce::Point<float> at)
+inline void click (juce::Component& component, juce::Point<float> at, juce::ModifierKeys button = kLeftButton)
 {
-    MouseGesture (component, at).release();
+    MouseGesture (component, at, 1, button).release();
 }
 
 /** Two clicks at one point, the second counted as a double-click. */
@@ -81,9 +85,10 @@ inline void pressMouse (juce::Component& component, juce::Point<float> position)
 }
 
 /** Presses at from, drags through to in even steps and releases there. */
-inline void dragMouse (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 8)
+inline void dragMouse (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 8,
+                       juce::ModifierKeys button = kLeftButton)
 {
-    MouseGesture gesture (component, from);
+    MouseGesture gesture (component, from, 1, button);
     for (int i = 1; i <= steps; ++i)
         gesture.dragTo (from + (to - from) * ((float) i / (float) steps));
 }

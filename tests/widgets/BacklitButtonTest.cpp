@@ -190,6 +190,32 @@ TEST (BacklitButton, HeldDownItLightsAndOnReleaseItToggles)
     }
 }
 
+TEST (BacklitButton, TheSecondaryButtonNeitherLightsNorTogglesIt)
+{
+    for (const auto initiallyOn : { false, true })
+    {
+        SCOPED_TRACE (initiallyOn ? "on" : "off");
+        SizedButton sized ("M", true, true);
+        auto& button = sized.button;
+        button.setToggleState (initiallyOn, juce::dontSendNotification);
+        int clicks = 0;
+        button.onClick = [&clicks] { ++clicks; };
+
+        {
+            MouseGesture press (button, { 28.0f, 8.0f }, 1, kRightButton);
+            EXPECT_FALSE (button.isDown());
+            press.dragTo ({ 30.0f, 9.0f });
+            EXPECT_FALSE (button.isDown());
+        }
+        MouseGesture (button, { 28.0f, 8.0f }, 2, kRightButton).release();
+        EXPECT_EQ (button.getToggleState(), initiallyOn);
+        EXPECT_EQ (clicks, 0);
+
+        click (button, { 28.0f, 8.0f });
+        EXPECT_EQ (button.getToggleState(), ! initiallyOn);
+    }
+}
+
 TEST (BacklitButton, RaisedFaceSinksWhilePressedButItsHighlightAndCaptionStay)
 {
     SizedButton sized ("FAST", true, true);

@@ -702,6 +702,24 @@ struct PointerFader
         return drawn().vertical ? from.translated (0.0f, -d) : from.translated (d, 0.0f);
     }
 
+    /** Where the cap's centre belongs once the point of it that is held has been dragged by distance
+        along the travel: moved as far as the pointer, stopped at the ends. */
+    juce::Point<float> capCentreAfterDrag (float distance)
+    {
+        const auto layout = drawn();
+        const auto wanted = along (layout.cap.getCentre(), distance);
+        const auto reachable = juce::jlimit (0.0f, layout.travel, layout.vertical ? layout.start.y - wanted.y
+                                                                                  : wanted.x - layout.start.x);
+        return layout.pointAt (reachable / layout.travel);
+    }
+
+    /** Drags the held pointer from from by distance along the travel in four steps. */
+    void dragInSteps (MouseGesture& gesture, juce::Point<float> from, float distance)
+    {
+        for (int step = 1; step <= 4; ++step)
+            gesture.dragTo (along (from, distance * (float) step / 4.0f));
+    }
+
     SizedFader sized;
 };
 
@@ -734,22 +752,103 @@ TEST (FaderPointer, ADragOfTwentyPixelsKeepsTheCapCentreUnderThePointerInEveryLo
                 PointerFader pf (c);
                 pf.sized.fader.setValue (db);
                 const auto from = pf.capCentre();
-                const auto to = pf.along (from, distance);
-
-                // Past an end of the travel the cap stops at that end.
-                const auto layout = pf.drawn();
-                const auto reachable = juce::jlimit (0.0f, layout.travel, layout.vertical ? layout.start.y - to.y
-                                                                                          : to.x - layout.start.x);
-                const auto expected = layout.pointAt (reachable / layout.travel);
+                const auto expected = pf.capCentreAfterDrag (distance);
 
                 MouseGesture gesture (pf.sized.fader, from);
-                for (int step = 1; step <= 4; ++step)
-                    gesture.dragTo (pf.along (from, distance * (float) step / 4.0f));
+                pf.dragInSteps (gesture, from, distance);
                 EXPECT_LT (pf.capCentre().getDistanceFrom (expected), 0.5f)
                     << pf.capCentre().toString() << " for " << expected.toString();
                 gesture.release();
                 EXPECT_LT (pf.capCentre().getDistanceFrom (expected), 0.5f);
             }
+}
+
+namespace
+{
+/** Where on the cap a press takes hold: half a pixel inside its near end, its centre, half a pixel
+    inside its far end, along the travel. */
+struct GrabPoint
+{
+    const char* name;
+    float fromCentre; // -1 the end towards proportion 0, +1 the end towards proportion 1
+};
+
+constexpr GrabPoint kGrabPoints[] = { { "bottom", -1.0f }, { "centre", 0.0f }, { "top", 1.0f } };
+
+juce::Point<float> grabOn (PointerFader& pf, const GrabPoint& where)
+{
+    const auto cap = pf.drawn().cap;
+    const auto reach = (pf.drawn().vertical ? cap.getHeight() : cap.getWidth()) / 2.0f - 0.5f;
+    return pf.along (cap.getCentre(), where.fromCentre * reach);
+}
+} // namespace
+
+TEST (FaderPointer, APressAnywhereOnTheCapLeavesTheValueExactlyInEveryLook)
+{
+    for (const auto& c : pointerCases())
+        for (const auto db : kPointerValuesDb)
+            for (const auto& where : kGrabPoints)
+            {
+                SCOPED_TRACE (nameOf (c) + " at " + std::to_string (db) + " dB, pressed at its " + where.name);
+                PointerFader pf (c);
+                pf.sized.fader.setValue (db);
+
+                click (pf.sized.fader, grabOn (pf, where));
+                EXPECT_EQ (pf.sized.fader.getValue(), db);
+            }
+}
+
+TEST (FaderPointer, ADragKeepsThePointOfTheCapThatWasGrabbedUnderThePointer)
+{
+    for (const auto& c : pointerCases())
+        for (const auto db : kPointerValuesDb)
+            for (const auto& where : kGrabPoints)
+                for (const auto distance : { 20.0f, -20.0f, 3.0f })
+                {
+                    SCOPED_TRACE (nameOf (c) + " from " + std::to_string (db) + " dB, held at its " + where.name
+                                  + ", by " + std::to_string (distance));
+                    PointerFader pf (c);
+                    pf.sized.fader.setValue (db);
+                    const auto from = grabOn (pf, where);
+                    const auto heldFromCentre = from - pf.capCentre();
+                    const auto expected = pf.capCentreAfterDrag (distance);
+
+                    MouseGesture gesture (pf.sized.fader, from);
+                    pf.dragInSteps (gesture, from, distance);
+                    EXPECT_LT (pf.capCentre().getDistanceFrom (expected), 0.5f)
+                        << pf.capCentre().toString() << " for " << expected.toString() << ", held "
+                        << heldFromCentre.toString() << " from the centre";
+
+                    // Back where it took hold, the value is the one it started from.
+                    gesture.dragTo (from);
+                    EXPECT_EQ (pf.sized.fader.getValue(), db);
+                    gesture.release();
+                }
+}
+
+TEST (FaderPointer, TheSecondaryButtonNeitherMovesNorDragsTheCap)
+{
+    for (const auto& c : pointerCases())
+    {
+        SCOPED_TRACE (nameOf (c));
+        PointerFader pf (c);
+        auto& fader = pf.sized.fader;
+        fader.setValue (-6.0);
+        int changes = 0;
+        fader.onValueChange = [&changes] { ++changes; };
+        const auto layout = pf.drawn();
+        const auto offCap = layout.pointAt (0.1f);
+
+        click (fader, offCap, kRightButton);
+        dragMouse (fader, pf.capCentre(), pf.along (pf.capCentre(), 30.0f), 4, kRightButton);
+        dragMouse (fader, offCap, layout.pointAt (0.9f), 4, kRightButton);
+        EXPECT_EQ (fader.getValue(), -6.0);
+        EXPECT_EQ (changes, 0);
+
+        // The primary button still moves it there.
+        click (fader, offCap);
+        EXPECT_NEAR (fader.valueToProportionOfLength (fader.getValue()), 0.1, 0.01);
+    }
 }
 
 TEST (FaderPointer, BothEndsOfTheDrawnTravelAreReachedExactlyInEveryLook)

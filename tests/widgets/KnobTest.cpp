@@ -3,6 +3,7 @@
 #include "widgets/KnobRenderer.h"
 #include "widgets/Theme.h"
 
+#include "support/MouseEvents.h"
 #include "support/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
@@ -974,4 +975,25 @@ TEST (KnobMouse, DraggingABipolarKnobAcrossZeroMovesItsArcToTheOtherSide)
     ASSERT_GE (ops.size(), 3u);
     const auto value = centredArc (30, 30, 28.2f, geometry::pointerAngle (0.25f), 0.0f);
     EXPECT_TRUE (fillsPath (ops[2], strokedPath (value, roundStroke (0.024f * 60.0f))));
+}
+
+TEST (KnobMouse, TheSecondaryButtonNeitherTurnsNorResetsTheKnob)
+{
+    using namespace quendle::testing;
+    Knob knob;
+    placeKnob (knob, 60, 0.0, 10.0, 4.0);
+    knob.setDoubleClickReturnValue (true, 5.0);
+    int changes = 0;
+    knob.onValueChange = [&changes] { ++changes; };
+
+    dragMouse (knob, { 30, 30 }, { 30, 30 - 125 }, 8, kRightButton);
+    dragMouse (knob, { 30, 30 }, { 30 + 100, 30 + 100 }, 8, kRightButton);
+    click (knob, { 30, 30 }, kRightButton);
+    MouseGesture (knob, { 30, 30 }, 2, kRightButton).release();
+    EXPECT_EQ (knob.getValue(), 4.0);
+    EXPECT_EQ (changes, 0);
+
+    // The primary button still turns it.
+    dragMouse (knob, { 30, 30 }, { 30, 30 - 25 });
+    EXPECT_NEAR (knob.getValue(), 5.0, 1.0e-9);
 }
