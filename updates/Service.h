@@ -112,6 +112,8 @@ private:
     std::optional<Release> decideOffer (PassState& pass, LoopState& loop);
     void claimLease (PassState& pass);
     void dismiss (PassState& pass, LoopState& loop);
+    /** Ends the user's check, pending or answered, as every dismissal does. */
+    void endCheck (LoopState& loop);
     void applyCommand (const Command& command, PassState& pass, LoopState& loop);
     void runFetchPhase (LoopState& loop);
     bool stampAttempt (const LoopState& loop);

@@ -257,18 +257,73 @@ TEST_F (UpdateCheck, DisabledChecksSaySoAndRequestNothing)
     EXPECT_EQ (server.requestCount ("/off" + feedPath), 0);
 }
 
-TEST_F (UpdateCheck, CheckNowFollowedBySnoozeInOnePassCancelsTheCheck)
+TEST_F (UpdateCheck, ADismissalEndsAPendingCheckAsUnableToCheckWithoutARequest)
 {
-    writeStateObject (stateFile(), object ({ { "automatic", false } }));
-    start (testConfig (serveFeedAt ("/feed", LocalHttpServer::answer (200, offeringFeed()))), false);
-    service->action (Action::CheckNow, 0);
-    service->action (Action::Snooze, 0);
-    service->setVisible (true);
+    enum class Dismissal { ownInTheSamePass, ownLater, anotherInstances };
+    struct Case
+    {
+        const char* name;
+        Dismissal dismissal;
+        Action action;   // the command of an own dismissal
+    };
+    const Case cases[] = {
+        { "snooze in the check's own pass", Dismissal::ownInTheSamePass, Action::Snooze },
+        { "snooze", Dismissal::ownLater, Action::Snooze },
+        { "skip", Dismissal::ownLater, Action::Skip },
+        { "automatic checks off", Dismissal::ownLater, Action::DisableAutomatic },
+        { "beta off", Dismissal::ownLater, Action::DisableBeta },
+        { "another instance's dismissal", Dismissal::anotherInstances, Action::CheckNow },
+    };
 
-    ASSERT_TRUE (waitUntil ([&] { return diskPrefs().snoozeUntil > 0; }));
-    letSomePassesRun();
-    EXPECT_EQ (server.requestCount ("/feed" + feedPath), 0);
-    EXPECT_EQ (snapshotOf (*service).status, "Checking...");
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto path = "/c" + std::to_string (i) + feedPath;
+        writeStateObject (stateFile(), object ({ { "automatic", false } }));
+        // Another instance is fetching: the check stays pending until the dismissal.
+        auto fetchingElsewhere = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("request.lock"));
+        ASSERT_TRUE (fetchingElsewhere->isHeld());
+
+        start (testConfig (serveFeedAt ("/c" + std::to_string (i), LocalHttpServer::answer (200, offeringFeed()))), false);
+        service->action (Action::CheckNow, 0);
+        if (c.dismissal == Dismissal::ownInTheSamePass)
+            service->action (c.action, 2);
+        service->setVisible (true);
+
+        if (c.dismissal != Dismissal::ownInTheSamePass)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Checking..."; }));
+            letSomePassesRun();
+            ASSERT_EQ (snapshotOf (*service).status, "Checking...");
+
+            if (c.dismissal == Dismissal::ownLater)
+            {
+                service->action (c.action, 2);
+            }
+            else
+            {
+                std::unique_ptr<kvl::updates::FileLock> stateLock;
+                ASSERT_TRUE (waitUntil ([&] {
+                    stateLock = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("lock"));
+                    return stateLock->isHeld();
+                }));
+                auto state = disk();
+                state.getDynamicObject()->setProperty ("dismissal", juce::Uuid().toString());
+                writeStateObject (stateFile(), state);
+            }
+        }
+
+        EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Unable to check. Try again later."; }))
+            << snapshotOf (*service).status;
+        fetchingElsewhere.reset();
+        letSomePassesRun();
+        EXPECT_EQ (server.requestCount (path), 0);
+        EXPECT_EQ (snapshotOf (*service).status, "Unable to check. Try again later.");
+
+        service.reset();
+        stateFile().deleteFile();
+    }
 }
 
 TEST_F (UpdateCheck, FeedThatWouldOutgrowTheStateFileIsNotCached)
