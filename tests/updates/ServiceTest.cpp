@@ -714,6 +714,32 @@ TEST_F (UpdateStateFile, SomethingElseInItsPlaceNeitherBlocksNorStopsTheService)
     }
 }
 
+TEST_F (UpdateStateFile, StaleTemporariesAreRemovedOnlyOnceNoLiveWriteCanBeUsingThem)
+{
+    writeStateObject (stateFile(), object ({ { "automatic", false } }));
+    const auto folder = kvl::updates::updateFolder();
+    const juce::StringArray stale { "quendle_temp1f3a_2c.json", "quendle_temp7fe3a01b.json" };
+    const juce::StringArray others { "quendle-2_temp7fe3a01b.json", "quendle_temp7fe3a01b.json.bak" };
+    for (const auto* names : { &stale, &others })
+        for (const auto& name : *names)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("{}"));
+
+    // While another instance holds the state lock, its write may be using any of them.
+    auto heldElsewhere = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("lock"));
+    ASSERT_TRUE (heldElsewhere->isHeld());
+    start (testConfig ({}));
+    letSomePassesRun();
+    for (const auto& name : stale)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+
+    heldElsewhere.reset();
+    for (const auto& name : stale)
+        EXPECT_TRUE (waitUntil ([&] { return ! folder.getChildFile (name).exists(); })) << name;
+    for (const auto& name : others)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+    EXPECT_FALSE (diskPrefs().automatic);
+}
+
 //==============================================================================
 class UpdateCommands : public ServiceFixture {};
 
