@@ -1,5 +1,6 @@
 #include "support/NonRegularFile.h"
 #include "support/ScopedHome.h"
+#include "support/UpdateServiceSupport.h"
 #include "updates/StateFile.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <future>
 
 using kvl::updates::parseState;
+using quendle::testing::namesIn;
 
 TEST (UpdateStateText, AnythingButAJsonObjectBecomesAnEmptyObject)
 {
@@ -149,16 +151,6 @@ juce::var stateOfSize (size_t bytes)
     auto state = betaOn();
     state.getDynamicObject()->setProperty ("pad", juce::String::repeatedString ("x", static_cast<int> (bytes)));
     return state;
-}
-
-/** Every name in folder, sorted. */
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        names.add (entry.getFile().getFileName());
-    names.sort (false);
-    return names;
 }
 
 void limitFileSize (rlim_t bytes)
