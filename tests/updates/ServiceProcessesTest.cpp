@@ -356,8 +356,12 @@ TEST_F (UpdateProcessLimits, AThreadThatCannotStartNeverEndsTheHost)
         ASSERT_EQ (limited, "ok");
 
         // As the notice's timer calls it, again and again.
+        bool hostRuns = true;
         for (int tick = 0; tick < 3; ++tick)
-            ASSERT_EQ (instance.ask ("show"), "ok") << "the host ended";
+            hostRuns = hostRuns && instance.ask ("show") == "ok";
+        EXPECT_TRUE (hostRuns) << "the host ended";
+        if (! hostRuns)
+            continue;
         instance.act (Action::CheckNow, 0);
 
         if (c.moreThreads == 0)
