@@ -7,7 +7,7 @@
 //                        full disk
 //   limit-threads <n>    as root, become the user nobody, allowed n threads more than run now; answers
 //                        "skip <why>" where that cannot be set up exactly
-//   quit                 destroy the service and end
+//   quit                 destroy the service, lift a thread limit and end
 // Every line is answered with one line. Arguments: site, packed system version, pass interval in ms.
 #include "support/UpdateServiceSupport.h"
 #include "updates/Service.h"
@@ -97,13 +97,22 @@ std::string limitThreads (int more)
     if (nobody == nullptr)
         return "skip no user nobody";
 
-    const auto limit = static_cast<rlim_t> (threadsOfThisProcess() + more);
-    const rlimit both { limit, limit };
-    if (::setrlimit (RLIMIT_NPROC, &both) != 0 || ::setgroups (0, nullptr) != 0 || ::setgid (nobody->pw_gid) != 0
-        || ::setuid (nobody->pw_uid) != 0)
+    // Only the soft limit, so quit can lift it again: a sanitizer's leak check needs a thread at exit.
+    rlimit limit {};
+    ::getrlimit (RLIMIT_NPROC, &limit);
+    limit.rlim_cur = static_cast<rlim_t> (threadsOfThisProcess() + more);
+    if (limit.rlim_cur > limit.rlim_max || ::setrlimit (RLIMIT_NPROC, &limit) != 0 || ::setgroups (0, nullptr) != 0
+        || ::setgid (nobody->pw_gid) != 0 || ::setuid (nobody->pw_uid) != 0)
         return "skip the user could not be changed";
 
     return exactlyThisManyMoreThreadsStart (more) ? "ok" : "skip other processes of nobody take part of the limit";
+}
+void liftThreadLimit()
+{
+    rlimit limit {};
+    ::getrlimit (RLIMIT_NPROC, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit (RLIMIT_NPROC, &limit);
 }
 } // namespace
 
@@ -167,6 +176,7 @@ int main (int argc, char** argv)
         else if (command == "quit")
         {
             service.reset();
+            liftThreadLimit();
             std::cout << "bye" << std::endl;
             return 0;
         }
