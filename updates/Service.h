@@ -82,7 +82,8 @@ public:
     void action (Action action, juce::int64 value);
 
     /** Tells the service whether an update notice is showing; the first call with true starts the
-        worker when the configuration is valid. */
+        worker when the configuration is valid. When the system refuses the thread, nothing changes and
+        a later call with true tries again. */
     void setVisible (bool isVisible);
 
     /** The preferences held in a state object; keys of another kind read as their defaults. */
