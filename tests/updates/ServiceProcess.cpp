@@ -49,6 +49,17 @@ int threadsOfThisProcess()
     return -1;
 }
 
+/** Starts one thread and returns once the system has reaped it; a joined thread counts against the limit
+    until then. */
+void runOneThreadUntilReaped()
+{
+    pid_t id = 0;
+    std::thread ([&id] { id = ::gettid(); }).join();
+    const auto task = "/proc/self/task/" + std::to_string (id);
+    while (::access (task.c_str(), F_OK) == 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
 /** True when exactly `count` more threads can run at once: the limit counts every process of the user,
     and a sanitizer's runtime may run threads of its own. */
 bool exactlyThisManyMoreThreadsStart (int count)
@@ -96,6 +107,10 @@ std::string limitThreads (int more)
     const passwd* nobody = ::getpwnam ("nobody");
     if (nobody == nullptr)
         return "skip no user nobody";
+
+    // A runtime may start a helper with the first thread (ThreadSanitizer does): it runs before the limit
+    // and counts among the threads that run now.
+    runOneThreadUntilReaped();
 
     // Only the soft limit, so quit can lift it again: a sanitizer's leak check needs a thread at exit.
     rlimit limit {};
