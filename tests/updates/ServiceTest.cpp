@@ -834,9 +834,10 @@ TEST_F (UpdateLease, AStoredLeaseIsHonouredOnlyWhileItRunsAndLiesAtMost45Seconds
 
         if (c.claimed)
         {
-            // The pass publishes its offer and writes the file in either order: wait for both.
+            // The pass publishes its offer and writes the file in either order: wait for both. The stored
+            // lease names another owner until the claim is written.
             EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
-            EXPECT_TRUE (waitUntil ([&] { return disk()["owner"].toString().isNotEmpty(); }));
+            EXPECT_TRUE (waitUntil ([&] { return disk()["owner"].toString().isNotEmpty() && disk()["owner"].toString() != other; }));
             const auto owner = disk()["owner"].toString();
             EXPECT_EQ (owner.length(), 32);
             EXPECT_NE (owner, other);
