@@ -7,6 +7,7 @@
 //                        full disk
 //   limit-threads <n>    as root, become the user nobody, allowed n threads more than run now; answers
 //                        "skip <why>" where that cannot be set up exactly
+//   lift-thread-limit    as many threads as the user's hard limit allows
 //   quit                 destroy the service, lift a thread limit and end
 // Every line is answered with one line. Arguments: site, packed system version, pass interval in ms.
 #include "support/UpdateServiceSupport.h"
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
@@ -122,6 +124,7 @@ std::string limitThreads (int more)
 
     return exactlyThisManyMoreThreadsStart (more) ? "ok" : "skip other processes of nobody take part of the limit";
 }
+
 void liftThreadLimit()
 {
     rlimit limit {};
@@ -187,6 +190,10 @@ int main (int argc, char** argv)
             words >> more;
             std::cout << limitThreads (more) << std::endl;
             continue;
+        }
+        else if (command == "lift-thread-limit")
+        {
+            liftThreadLimit();
         }
         else if (command == "quit")
         {

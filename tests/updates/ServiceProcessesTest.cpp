@@ -369,6 +369,12 @@ TEST_F (UpdateProcessLimits, AThreadThatCannotStartNeverEndsTheHost)
             std::this_thread::sleep_for (std::chrono::milliseconds (10 * kPassMs));
             EXPECT_EQ (instance.ask ("snap"), "update=0 automatic=1 beta=0 status=") << "the notice changed";
             EXPECT_FALSE (kvl::updates::updateFolder().exists()) << "checks ran";
+
+            // Once threads can start again, the notice's next call starts the worker.
+            ASSERT_EQ (instance.ask ("lift-thread-limit"), "ok");
+            ASSERT_EQ (instance.ask ("show"), "ok");
+            EXPECT_TRUE (waitUntil ([&] { return instance.status() == "Update available"; })) << instance.status();
+            EXPECT_EQ (server.requestCount (path), 1);
         }
         else
         {
