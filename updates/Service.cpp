@@ -7,6 +7,7 @@
 #include "updates/Times.h"
 
 #include <cstring>
+#include <system_error>
 
 namespace kvl::updates
 {
@@ -54,6 +55,21 @@ bool makeFolder (const juce::File& folder)
     return folder.isDirectory();
 }
 
+/** A thread running body, or none when the system refuses one more (a process or thread limit): the
+    service then does without, as a background feature must never end the host. */
+template <typename Body>
+std::optional<std::thread> startThread (Body&& body)
+{
+    try
+    {
+        return std::thread (std::forward<Body> (body));
+    }
+    catch (const std::system_error&)
+    {
+        return std::nullopt;
+    }
+}
+
 bool isWellFormedText (const juce::MemoryOutputStream& body)
 {
     const auto* data = static_cast<const char*> (body.getData());
@@ -93,8 +109,9 @@ size_t largestStateBytes (const juce::var& state)
 struct Service::LoopState
 {
     juce::String lastDismissal;
-    bool manualCheck = false;   // a check the user asked for is pending
-    bool manualShown = false;   // the answer to the user's check is shown: select in manual mode
+    bool manualCheck = false;         // a check the user asked for is pending
+    bool manualShown = false;         // the answer to the user's check is shown: select in manual mode
+    bool temporariesSwept = false;    // stale temporary state files were looked for under the state lock
 };
 
 struct Service::PassState
@@ -144,8 +161,10 @@ void Service::setVisible (bool isVisible)
 {
     visible.exchange (isVisible);
 
+    // A worker that cannot start leaves the notice as it is; the notice's next call tries again.
     if (isVisible && ! worker.joinable() && isValidProductId (config.productId) && config.client.sequence > 0)
-        worker = std::thread ([this] { run(); });
+        if (auto started = startThread ([this] { run(); }))
+            worker = std::move (*started);
 
     wake.notify_all();
 }
@@ -236,6 +255,12 @@ bool Service::runPass (LoopState& loop)
         return false;
     }
 
+    if (! loop.temporariesSwept)
+    {
+        removeStaleTemporaries (stateFile());
+        loop.temporariesSwept = true;
+    }
+
     PassState pass;
     pass.state = readState (stateFile(), kStateSizeLimit);
     const auto textAsRead = stateText (pass.state);
@@ -248,8 +273,7 @@ bool Service::runPass (LoopState& loop)
     {
         // Another instance dismissed the offer: the answer to our own check is no longer shown either.
         loop.lastDismissal = dismissal;
-        loop.manualCheck = false;
-        loop.manualShown = false;
+        endCheck (loop);
     }
 
     pass.changed = ! stateFile().existsAsFile();
@@ -355,8 +379,16 @@ void Service::dismiss (PassState& pass, LoopState& loop)
     setKey (pass.state, "presented", false);
     loop.lastDismissal = juce::Uuid().toString();
     setKey (pass.state, "dismissal", loop.lastDismissal);
-    loop.manualShown = false;
+    endCheck (loop);
+}
+
+void Service::endCheck (LoopState& loop)
+{
+    // A check still pending ends unanswered; left alone, its status would say "Checking..." for good.
+    if (loop.manualCheck)
+        setStatus (statusFailed);
     loop.manualCheck = false;
+    loop.manualShown = false;
 }
 
 void Service::applyCommand (const Command& command, PassState& pass, LoopState& loop)
@@ -517,7 +549,7 @@ juce::String Service::fetch()
     std::condition_variable watchdogWake;
     bool done = false;
 
-    std::thread watchdog ([&] {
+    auto watchdog = startThread ([&] {
         std::unique_lock<std::mutex> lock (watchdogMutex);
         if (! watchdogWake.wait_for (lock, kWatchdogTimeout, [&] { return done; }))
         {
@@ -526,6 +558,14 @@ juce::String Service::fetch()
                 activeRequest->cancel();
         }
     });
+
+    // Without its watchdog a request could hang for good: it is not made, and the fetch fails.
+    if (! watchdog.has_value())
+    {
+        const std::lock_guard<std::mutex> lock (requestMutex);
+        activeRequest.reset();
+        return {};
+    }
 
     juce::MemoryOutputStream body (256);
     bool ok = stream->connect (nullptr) && stream->getStatusCode() == 200;
@@ -556,7 +596,7 @@ juce::String Service::fetch()
         done = true;
     }
     watchdogWake.notify_all();
-    watchdog.join();
+    watchdog->join();
 
     {
         const std::lock_guard<std::mutex> lock (requestMutex);

@@ -82,7 +82,8 @@ public:
     void action (Action action, juce::int64 value);
 
     /** Tells the service whether an update notice is showing; the first call with true starts the
-        worker when the configuration is valid. */
+        worker when the configuration is valid. When the system refuses the thread, nothing changes and
+        a later call with true tries again. */
     void setVisible (bool isVisible);
 
     /** The preferences held in a state object; keys of another kind read as their defaults. */
@@ -112,6 +113,8 @@ private:
     std::optional<Release> decideOffer (PassState& pass, LoopState& loop);
     void claimLease (PassState& pass);
     void dismiss (PassState& pass, LoopState& loop);
+    /** Ends the user's check, pending or answered, as every dismissal does. */
+    void endCheck (LoopState& loop);
     void applyCommand (const Command& command, PassState& pass, LoopState& loop);
     void runFetchPhase (LoopState& loop);
     bool stampAttempt (const LoopState& loop);

@@ -82,4 +82,14 @@ inline juce::var stateOnDisk (const juce::File& stateFile)
 {
     return kvl::updates::parseState (wholeFile (stateFile));
 }
+
+/** Every name in folder, sorted: what a test expects to find there and nothing else. */
+inline juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
 } // namespace quendle::testing

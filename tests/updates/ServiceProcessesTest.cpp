@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -263,5 +266,125 @@ TEST_F (UpdateProcesses, NoCommandIsLostWhileThreeInstancesContendForTheStateFil
         std::copy_if (stored.begin(), stored.end(), std::back_inserter (ofInstance),
                       [instance] (juce::int64 s) { return s / 1000 == instance; });
         EXPECT_TRUE (std::is_sorted (ofInstance.begin(), ofInstance.end())) << "commands of one instance out of order";
+    }
+}
+
+//==============================================================================
+/** One instance in a process of its own, on a HOME of its own, under a limit set inside that process. */
+class UpdateProcessLimits : public ::testing::Test
+{
+protected:
+    LocalHttpServer server;
+};
+
+TEST_F (UpdateProcessLimits, AFullDiskLeavesTheStateFileAsItWasAndRequestsNothingUntilThereIsSpace)
+{
+    struct Case
+    {
+        const char* name;
+        bool partFits;   // else not a byte
+    };
+    const Case cases[] = { { "nothing fits", false }, { "half the state fits", true } };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const TemporaryHome home;
+        const auto path = "/c" + std::to_string (i) + feedPath;
+        server.serve (path, LocalHttpServer::answer (200, feedOf ({ FeedEntry {} })));
+
+        // Automatic checks off, a snooze, the release skipped, beta on: only a check by hand requests.
+        const auto snoozeUntil = nowSeconds() + 1000;
+        writeStateObject (home.stateFile(), juce::JSON::parse ("{\"automatic\": false, \"beta\": true, \"skipped\": [2], "
+                                                                "\"snoozeUntil\": " + juce::String (snoozeUntil) + "}"));
+        const auto before = wholeFile (home.stateFile());
+
+        ServiceProcess instance (server.address ("/c" + std::to_string (i)), home.path());
+        const auto limit = c.partFits ? before.getNumBytesAsUTF8() / 2 : 0;
+        ASSERT_EQ (instance.ask ("limit-file-size " + std::to_string (limit)), "ok");
+        ASSERT_EQ (instance.ask ("show"), "ok");
+        instance.act (Action::EnableBeta, 0);   // taken by a pass, which then writes
+        instance.act (Action::CheckNow, 0);     // due at once: the attempt is stamped before any request
+        std::this_thread::sleep_for (std::chrono::milliseconds (30 * kPassMs));
+
+        EXPECT_EQ (wholeFile (home.stateFile()), before);
+        EXPECT_EQ (namesIn (home.stateFile().getParentDirectory()),
+                   juce::StringArray ("quendle.json", "quendle.lock", "quendle.request.lock"));
+        EXPECT_EQ (server.requestCount (path), 0);
+        EXPECT_EQ (instance.ask ("snap"), "update=0 automatic=0 beta=1 status=Checking...");
+
+        // With space again the pending check is made once, and the preferences are still the user's.
+        ASSERT_EQ (instance.ask ("limit-file-size -1"), "ok");
+        EXPECT_TRUE (waitUntil ([&] { return instance.status() == "Update available"; })) << instance.status();
+        EXPECT_EQ (server.requestCount (path), 1);
+        const auto prefs = kvl::updates::Service::prefs (stateOnDisk (home.stateFile()), false);
+        EXPECT_FALSE (prefs.automatic);
+        EXPECT_TRUE (prefs.beta);
+        EXPECT_EQ (prefs.skipped, std::vector<juce::int64> { 2 });
+        EXPECT_EQ (prefs.snoozeUntil, snoozeUntil);
+        EXPECT_EQ (instance.ask ("quit"), "bye");
+    }
+}
+
+TEST_F (UpdateProcessLimits, AThreadThatCannotStartNeverEndsTheHost)
+{
+    struct Case
+    {
+        const char* name;
+        int moreThreads;
+    };
+    const Case cases[] = { { "no room for the worker", 0 }, { "room for the worker but not its fetch's watchdog", 1 } };
+
+    const passwd* nobody = ::getpwnam ("nobody");
+    if (::geteuid() != 0 || nobody == nullptr)
+        GTEST_SKIP() << "a thread limit binds only a user other than root: needs root and the user nobody";
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const TemporaryHome home;
+        ASSERT_EQ (::chown (home.path().getFullPathName().toRawUTF8(), nobody->pw_uid, nobody->pw_gid), 0);
+        const auto path = "/t" + std::to_string (i) + feedPath;
+        server.serve (path, LocalHttpServer::answer (200, feedOf ({ FeedEntry {} })));
+
+        ServiceProcess instance (server.address ("/t" + std::to_string (i)), home.path());
+        const auto limited = instance.ask ("limit-threads " + std::to_string (c.moreThreads));
+        if (limited.rfind ("skip", 0) == 0)
+            GTEST_SKIP() << limited;
+        ASSERT_EQ (limited, "ok");
+
+        // As the notice's timer calls it, again and again.
+        bool hostRuns = true;
+        for (int tick = 0; tick < 3; ++tick)
+            hostRuns = hostRuns && instance.ask ("show") == "ok";
+        EXPECT_TRUE (hostRuns) << "the host ended";
+        if (! hostRuns)
+            continue;
+        instance.act (Action::CheckNow, 0);
+
+        if (c.moreThreads == 0)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10 * kPassMs));
+            EXPECT_EQ (instance.ask ("snap"), "update=0 automatic=1 beta=0 status=") << "the notice changed";
+            EXPECT_FALSE (kvl::updates::updateFolder().exists()) << "checks ran";
+
+            // Once threads can start again, the notice's next call starts the worker.
+            ASSERT_EQ (instance.ask ("lift-thread-limit"), "ok");
+            ASSERT_EQ (instance.ask ("show"), "ok");
+            EXPECT_TRUE (waitUntil ([&] { return instance.status() == "Update available"; })) << instance.status();
+            EXPECT_EQ (server.requestCount (path), 1);
+        }
+        else
+        {
+            EXPECT_TRUE (waitUntil ([&] { return instance.status() == "Unable to check. Try again later."; }))
+                << instance.status();
+            EXPECT_EQ (server.requestCount (path), 0);
+            const auto prefs = kvl::updates::Service::prefs (stateOnDisk (home.stateFile()), false);
+            EXPECT_GT (prefs.lastAttempt, 0);
+            EXPECT_EQ (prefs.fetchedAt, 0);
+        }
+        EXPECT_EQ (instance.ask ("quit"), "bye");
     }
 }

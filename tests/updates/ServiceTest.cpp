@@ -257,18 +257,73 @@ TEST_F (UpdateCheck, DisabledChecksSaySoAndRequestNothing)
     EXPECT_EQ (server.requestCount ("/off" + feedPath), 0);
 }
 
-TEST_F (UpdateCheck, CheckNowFollowedBySnoozeInOnePassCancelsTheCheck)
+TEST_F (UpdateCheck, ADismissalEndsAPendingCheckAsUnableToCheckWithoutARequest)
 {
-    writeStateObject (stateFile(), object ({ { "automatic", false } }));
-    start (testConfig (serveFeedAt ("/feed", LocalHttpServer::answer (200, offeringFeed()))), false);
-    service->action (Action::CheckNow, 0);
-    service->action (Action::Snooze, 0);
-    service->setVisible (true);
+    enum class Dismissal { ownInTheSamePass, ownLater, anotherInstances };
+    struct Case
+    {
+        const char* name;
+        Dismissal dismissal;
+        Action action;   // the command of an own dismissal
+    };
+    const Case cases[] = {
+        { "snooze in the check's own pass", Dismissal::ownInTheSamePass, Action::Snooze },
+        { "snooze", Dismissal::ownLater, Action::Snooze },
+        { "skip", Dismissal::ownLater, Action::Skip },
+        { "automatic checks off", Dismissal::ownLater, Action::DisableAutomatic },
+        { "beta off", Dismissal::ownLater, Action::DisableBeta },
+        { "another instance's dismissal", Dismissal::anotherInstances, Action::CheckNow },
+    };
 
-    ASSERT_TRUE (waitUntil ([&] { return diskPrefs().snoozeUntil > 0; }));
-    letSomePassesRun();
-    EXPECT_EQ (server.requestCount ("/feed" + feedPath), 0);
-    EXPECT_EQ (snapshotOf (*service).status, "Checking...");
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto path = "/c" + std::to_string (i) + feedPath;
+        writeStateObject (stateFile(), object ({ { "automatic", false } }));
+        // Another instance is fetching: the check stays pending until the dismissal.
+        auto fetchingElsewhere = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("request.lock"));
+        ASSERT_TRUE (fetchingElsewhere->isHeld());
+
+        start (testConfig (serveFeedAt ("/c" + std::to_string (i), LocalHttpServer::answer (200, offeringFeed()))), false);
+        service->action (Action::CheckNow, 0);
+        if (c.dismissal == Dismissal::ownInTheSamePass)
+            service->action (c.action, 2);
+        service->setVisible (true);
+
+        if (c.dismissal != Dismissal::ownInTheSamePass)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Checking..."; }));
+            letSomePassesRun();
+            ASSERT_EQ (snapshotOf (*service).status, "Checking...");
+
+            if (c.dismissal == Dismissal::ownLater)
+            {
+                service->action (c.action, 2);
+            }
+            else
+            {
+                std::unique_ptr<kvl::updates::FileLock> stateLock;
+                ASSERT_TRUE (waitUntil ([&] {
+                    stateLock = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("lock"));
+                    return stateLock->isHeld();
+                }));
+                auto state = disk();
+                state.getDynamicObject()->setProperty ("dismissal", juce::Uuid().toString());
+                writeStateObject (stateFile(), state);
+            }
+        }
+
+        EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).status == "Unable to check. Try again later."; }))
+            << snapshotOf (*service).status;
+        fetchingElsewhere.reset();
+        letSomePassesRun();
+        EXPECT_EQ (server.requestCount (path), 0);
+        EXPECT_EQ (snapshotOf (*service).status, "Unable to check. Try again later.");
+
+        service.reset();
+        stateFile().deleteFile();
+    }
 }
 
 TEST_F (UpdateCheck, FeedThatWouldOutgrowTheStateFileIsNotCached)
@@ -659,6 +714,32 @@ TEST_F (UpdateStateFile, SomethingElseInItsPlaceNeitherBlocksNorStopsTheService)
     }
 }
 
+TEST_F (UpdateStateFile, StaleTemporariesAreRemovedOnlyOnceNoLiveWriteCanBeUsingThem)
+{
+    writeStateObject (stateFile(), object ({ { "automatic", false } }));
+    const auto folder = kvl::updates::updateFolder();
+    const juce::StringArray stale { "quendle_temp1f3a_2c.json", "quendle_temp7fe3a01b.json" };
+    const juce::StringArray others { "quendle-2_temp7fe3a01b.json", "quendle_temp7fe3a01b.json.bak" };
+    for (const auto* names : { &stale, &others })
+        for (const auto& name : *names)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("{}"));
+
+    // While another instance holds the state lock, its write may be using any of them.
+    auto heldElsewhere = std::make_unique<kvl::updates::FileLock> (stateFile().withFileExtension ("lock"));
+    ASSERT_TRUE (heldElsewhere->isHeld());
+    start (testConfig ({}));
+    letSomePassesRun();
+    for (const auto& name : stale)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+
+    heldElsewhere.reset();
+    for (const auto& name : stale)
+        EXPECT_TRUE (waitUntil ([&] { return ! folder.getChildFile (name).exists(); })) << name;
+    for (const auto& name : others)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+    EXPECT_FALSE (diskPrefs().automatic);
+}
+
 //==============================================================================
 class UpdateCommands : public ServiceFixture {};
 
@@ -753,9 +834,10 @@ TEST_F (UpdateLease, AStoredLeaseIsHonouredOnlyWhileItRunsAndLiesAtMost45Seconds
 
         if (c.claimed)
         {
-            // The pass publishes its offer and writes the file in either order: wait for both.
+            // The pass publishes its offer and writes the file in either order: wait for both. The stored
+            // lease names another owner until the claim is written.
             EXPECT_TRUE (waitUntil ([&] { return snapshotOf (*service).update.has_value(); }));
-            EXPECT_TRUE (waitUntil ([&] { return disk()["owner"].toString().isNotEmpty(); }));
+            EXPECT_TRUE (waitUntil ([&] { return disk()["owner"].toString().isNotEmpty() && disk()["owner"].toString() != other; }));
             const auto owner = disk()["owner"].toString();
             EXPECT_EQ (owner.length(), 32);
             EXPECT_NE (owner, other);

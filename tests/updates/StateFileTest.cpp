@@ -1,15 +1,21 @@
 #include "support/NonRegularFile.h"
 #include "support/ScopedHome.h"
+#include "support/UpdateServiceSupport.h"
 #include "updates/StateFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <future>
 
 using kvl::updates::parseState;
+using quendle::testing::namesIn;
 
 TEST (UpdateStateText, AnythingButAJsonObjectBecomesAnEmptyObject)
 {
@@ -134,4 +140,138 @@ TEST (UpdateStateFileOnDisk, WritingReplacesAPipeSocketOrLinkAndFailsAtADirector
         // The temporary file is gone whether the rename worked or not.
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     }
+}
+
+//==============================================================================
+namespace
+{
+/** A state of about `bytes` bytes of text, so a write of it crosses a given file-size limit. */
+juce::var stateOfSize (size_t bytes)
+{
+    auto state = betaOn();
+    state.getDynamicObject()->setProperty ("pad", juce::String::repeatedString ("x", static_cast<int> (bytes)));
+    return state;
+}
+
+void limitFileSize (rlim_t bytes)
+{
+    const rlimit limit { bytes, bytes };
+    ::setrlimit (RLIMIT_FSIZE, &limit);
+}
+
+/** Runs write in a child process whose files cannot grow past limitBytes; SIGXFSZ ignored, so a write
+    past the limit fails with EFBIG as on a full disk. The child's exit code is 1 when write said it worked. */
+void writeAgainstAFullDisk (rlim_t limitBytes, const std::function<bool()>& write)
+{
+    const auto writeInChild = [&] {
+        std::signal (SIGXFSZ, SIG_IGN);
+        limitFileSize (limitBytes);
+        std::_Exit (write() ? 1 : 0);
+    };
+    EXPECT_EXIT (writeInChild(), ::testing::ExitedWithCode (0), "");
+}
+} // namespace
+
+TEST (UpdateStateFileOnDisk, AWriteThatRunsOutOfSpaceFailsAndLeavesTheOldStateAndNoTemporary)
+{
+    struct Case
+    {
+        const char* name;
+        rlim_t limitBytes;
+        size_t stateBytes;
+    };
+    const Case cases[] = {
+        { "nothing fits", 0, 100 },
+        { "a part fits", 100, 300 },
+        { "past the framework's 16 KB write buffer", 20000, 40000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const quendle::testing::ScopedHome home;
+        const auto stateFile = home.path().getChildFile ("quendle.json");
+        ASSERT_TRUE (kvl::updates::writeState (stateFile, betaOn()));
+        const auto before = stateFile.loadFileAsString();
+
+        writeAgainstAFullDisk (c.limitBytes, [&] { return kvl::updates::writeState (stateFile, stateOfSize (c.stateBytes)); });
+
+        EXPECT_EQ (stateFile.loadFileAsString(), before);
+        EXPECT_EQ (namesIn (home.path()), juce::StringArray ("quendle.json"));
+    }
+}
+
+TEST (UpdateStateFileOnDisk, AWriterKilledWhileWritingLeavesATemporaryOnlyTheSweepRemoves)
+{
+    const quendle::testing::ScopedHome home;
+    const auto stateFile = home.path().getChildFile ("quendle.json");
+    ASSERT_TRUE (kvl::updates::writeState (stateFile, betaOn()));
+    const auto before = stateFile.loadFileAsString();
+
+    // SIGXFSZ left at its default ends the writer in the middle of its write.
+    const auto writeInChild = [&] {
+        limitFileSize (100);
+        kvl::updates::writeState (stateFile, stateOfSize (300));
+        std::_Exit (0);
+    };
+    EXPECT_EXIT (writeInChild(), ::testing::KilledBySignal (SIGXFSZ), "");
+
+    auto names = namesIn (home.path());
+    names.removeString ("quendle.json");
+    ASSERT_EQ (names.size(), 1) << "the killed writer left no temporary";
+    EXPECT_TRUE (kvl::updates::isTemporaryNameOf (stateFile, names[0].toStdString())) << names[0];
+
+    kvl::updates::removeStaleTemporaries (stateFile);
+    EXPECT_EQ (namesIn (home.path()), juce::StringArray ("quendle.json"));
+    EXPECT_EQ (stateFile.loadFileAsString(), before);
+}
+
+TEST (UpdateStateFileOnDisk, TheSweepRemovesOnlyRegularFilesOfTheStateFilesTemporaryNames)
+{
+    const quendle::testing::ScopedHome home;
+    const auto stateFile = home.path().getChildFile ("quendle.json");
+    ASSERT_TRUE (kvl::updates::writeState (stateFile, betaOn()));
+
+    enum class Kind { regularFile, directory, linkToAFile };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "quendle_temp1f3a_2c.json", Kind::regularFile, true },     // this writer's: process and counter
+        { "quendle_temp7fe3a01b.json", Kind::regularFile, true },    // the framework's, as earlier builds made them
+        { "quendle_temp7fe3a01b_2.json", Kind::regularFile, true },  // the framework's, when its first name was taken
+        { "quendle_temp.json", Kind::regularFile, false },
+        { "quendle_temp7FE3.json", Kind::regularFile, false },
+        { "quendle_temp7fe3.json.bak", Kind::regularFile, false },
+        { "quendle_temp7fe3.jsonx", Kind::regularFile, false },
+        { "quendle-2_temp7fe3.json", Kind::regularFile, false },     // another product's
+        { "xquendle_temp7fe3.json", Kind::regularFile, false },
+        { "quendle.lock", Kind::regularFile, false },
+        { "quendle_temp9a.json", Kind::directory, false },
+        { "quendle_temp9b.json", Kind::linkToAFile, false },
+    };
+
+    const auto linkTarget = home.path().getChildFile ("target.txt");
+    ASSERT_TRUE (linkTarget.replaceWithText ("kept"));
+    for (const auto& c : cases)
+    {
+        const auto path = home.path().getChildFile (c.name);
+        switch (c.kind)
+        {
+            case Kind::regularFile: ASSERT_TRUE (path.replaceWithText ("{}")); break;
+            case Kind::directory: ASSERT_TRUE (path.createDirectory().wasOk()); break;
+            case Kind::linkToAFile: ASSERT_EQ (::symlink (linkTarget.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()), 0); break;
+        }
+    }
+
+    kvl::updates::removeStaleTemporaries (stateFile);
+
+    const auto names = namesIn (home.path());
+    for (const auto& c : cases)
+        EXPECT_EQ (names.contains (c.name), ! c.removed) << c.name;
+    EXPECT_TRUE (names.contains ("quendle.json"));
+    EXPECT_EQ (linkTarget.loadFileAsString(), "kept");
 }
