@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FloatRules.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
