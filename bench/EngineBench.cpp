@@ -1,9 +1,9 @@
 #include "engine/CompressorLoop.h"
-#include "engine/CpuFeatures.h"
 #include "engine/Decibels.h"
 #include "engine/FeedbackPair.h"
 #include "engine/FeedForwardPasses.h"
 #include "engine/HalfBandOversampling.h"
+#include "engine/KernelWidth.h"
 #include "engine/ParallelCompEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -128,24 +128,29 @@ void feedbackPairProcess (benchmark::State& state)
     state.SetLabel (shared ? "MU and FET, one loop" : "MU then FET");
 }
 
+// Whether the kernel width a benchmark forced is running; skips the benchmark where the CPU lacks it.
+bool widthRuns (benchmark::State& state, const quendle::kernels::ScopedWidth& forced)
+{
+    if (! forced.wasAccepted())
+        state.SkipWithError ("this CPU does not run that width");
+    return forced.wasAccepted();
+}
+
 // The vector passes of the VCA and CHNL over one block, in each kernel: the scalar functions they
 // stand for (0), SSE2 (1), AVX2 (2, where the CPU has it). The serial rest of a model is its
 // modelProcess time less these.
 void feedForwardPass (benchmark::State& state)
 {
     const int pass = (int) state.range (0), kernel = (int) state.range (1);
-    if (kernel == 2 && ! quendle::cpuHasAvx2())
-    {
-        state.SkipWithError ("no AVX2");
+    const quendle::kernels::ScopedWidth forced (kernel == 2 ? quendle::kernels::Width::avx2 : quendle::kernels::Width::sse2);
+    if (! widthRuns (state, forced))
         return;
-    }
     const auto programme = makeProgramme (kBlock);
     std::vector<float> source (programme.getReadPointer (0), programme.getReadPointer (0) + kBlock);
     for (auto& x : source)
         x = pass == 2 ? 40.0f * std::abs (x) : x * x; // gain reductions in dB, or mean squares
     std::vector<float> data (kBlock);
     const quendle::LevelDetector rms { 48000.0, 1 };
-    const bool wide = kernel == 2;
 
     for (auto _ : state)
     {
@@ -155,14 +160,14 @@ void feedForwardPass (benchmark::State& state)
                 for (int i = 0; i < kBlock; ++i)
                     data[(size_t) i] = std::max (rms.levelOf (source[(size_t) i]), rms.levelOf (source[(size_t) (kBlock - 1 - i)]));
             else
-                quendle::feedforward::levelsOfStates (source.data(), source.data(), data.data(), kBlock, true, true, wide);
+                quendle::feedforward::levelsOfStates (source.data(), source.data(), data.data(), kBlock, true, true);
         }
         else
         {
             std::copy (source.begin(), source.end(), data.begin());
             if (kernel > 0)
-                (pass == 1 ? quendle::feedforward::levelsToTargets (data.data(), kBlock, 0.75f, 1.0f, wide)
-                           : quendle::feedforward::reductionsToGains (data.data(), kBlock, wide));
+                (pass == 1 ? quendle::feedforward::levelsToTargets (data.data(), kBlock, 0.75f, 1.0f)
+                           : quendle::feedforward::reductionsToGains (data.data(), kBlock));
             else if (pass == 1)
                 for (auto& x : data)
                     x = quendle::computeTargetGr (quendle::levelToDbInline (x), 0.75f, 1.0f);
@@ -202,13 +207,10 @@ void oversamplerProcess (benchmark::State& state)
 {
     const int work = (int) state.range (0);
     const bool wide = state.range (1) != 0;
-    if (wide && ! quendle::cpuHasAvx2())
-    {
-        state.SkipWithError ("no AVX2");
+    const quendle::kernels::ScopedWidth forced (wide ? quendle::kernels::Width::avx2 : quendle::kernels::Width::sse2);
+    if (! widthRuns (state, forced))
         return;
-    }
     quendle::HalfBandOversampling os;
-    os.useAvx2 (wide);
     os.initProcessing (kBlock);
     const auto programme = makeProgramme (kBlock);
     std::vector<float> data (kBlock);
@@ -219,13 +221,12 @@ void oversamplerProcess (benchmark::State& state)
     {
         std::copy (programme.getReadPointer (0), programme.getReadPointer (0) + kBlock, data.begin());
         if (work == 3)
-            os.processPhasesInPlace (data.data(), kBlock, [wide] (float* phase, size_t n)
-                                     { quendle::tanhInPlace (phase, n, wide); });
+            os.processPhasesInPlace (data.data(), kBlock, [] (float* phase, size_t n) { quendle::tanhInPlace (phase, n); });
         else
         {
             auto up = os.processSamplesUp (block);
             if (work == 2)
-                quendle::tanhInPlace (up.getChannelPointer (0), up.getNumSamples(), wide);
+                quendle::tanhInPlace (up.getChannelPointer (0), up.getNumSamples());
             if (work > 0)
                 os.processSamplesDown (block);
         }

@@ -3,6 +3,7 @@
 #include "engine/Decibels.h"
 #include "engine/DetectorParts.h"
 #include "engine/FastMath.h"
+#include "engine/KernelWidth.h"
 
 #include <cmath>
 #include <cstring>
@@ -156,21 +157,16 @@ __attribute__ ((target ("avx2"))) void shapeBufferAvx2 (float* data, size_t numS
     shapeBuffer<fastmath::FloatLanes8> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
-void shapeBufferWith (bool wide, float* data, size_t numSamples, float driveGain, float outputGain,
-                      int shapeIndex) noexcept
+void shapeBufferInActiveWidth (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept
 {
-    (wide ? shapeBufferAvx2 : shapeBufferSse2) (data, numSamples, driveGain, outputGain, shapeIndex);
+    constexpr kernels::PerWidth<decltype (shapeBufferSse2)> kernel { shapeBufferSse2, shapeBufferAvx2 };
+    kernel.chosen() (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 } // namespace
 
-void tanhInPlace (float* data, size_t numSamples, bool wide) noexcept
+void tanhInPlace (float* data, size_t numSamples) noexcept
 {
-    shapeBufferWith (wide && cpuHasAvx2(), data, numSamples, 1.0f, 1.0f, 2);
-}
-
-void ColorStage::useAvx2 (bool on) noexcept
-{
-    avx2 = on && cpuHasAvx2();
+    shapeBufferInActiveWidth (data, numSamples, 1.0f, 1.0f, 2);
 }
 
 void ColorStage::processBlock (float* left, float* right, int numSamples, bool stereo) noexcept
@@ -230,7 +226,7 @@ void ColorStage::shapeAndTrim (float* data, int numSamples, Oversampler2x& os, f
     // The drive gain is fixed for the block; only the shaping itself runs per sample.
     const float gain = driveGain();
     const auto shapeAll = [this, gain] (float* samples, size_t n, float outputGain)
-    { shapeBufferWith (avx2, samples, n, gain, outputGain, params.shape); };
+    { shapeBufferInActiveWidth (samples, n, gain, outputGain, params.shape); };
 
     if (hq)
     {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/CpuFeatures.h"
 #include "engine/FastMath.h"
 #include "engine/Oversampler2x.h"
 
@@ -20,9 +19,8 @@ struct ColorParams
 /** The fixed colour of a branch (0 VCA .. 3 CHNL, clamped). */
 ColorParams defaultColorParams (int branch) noexcept;
 
-/** tanh over a buffer, bit for bit as std::tanh on each sample: eight lanes at a time where wide
-    (the CPU must have AVX2), four otherwise. */
-void tanhInPlace (float* data, size_t numSamples, bool wide) noexcept;
+/** tanh over a buffer, bit for bit as std::tanh on each sample, in the process's kernel width. */
+void tanhInPlace (float* data, size_t numSamples) noexcept;
 
 /** One-pole low-pass, drive into a waveshaper (optionally at 2x rate), output trim. */
 class ColorStage
@@ -44,9 +42,6 @@ public:
         stepped in one loop so that their serial recursions overlap; the samples are the same. */
     static void processBranches (std::array<ColorStage, kBranches>& stages, const std::array<float*, kBranches>& left,
                                  const std::array<float*, kBranches>& right, int numSamples, bool stereo) noexcept;
-
-    /** Chooses the eight-lane shapers (where the CPU has AVX2) or the four-lane ones, for tests of both. */
-    void useAvx2 (bool on) noexcept;
 
     double sampleRate = 44100.0;
     bool hq = false;
@@ -92,7 +87,5 @@ private:
 
     void shapeBlock (float* left, float* right, int numSamples, bool stereo) noexcept;
     void shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept;
-
-    bool avx2 = cpuHasAvx2();
 };
 } // namespace quendle

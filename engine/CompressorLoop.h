@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/CpuFeatures.h"
 #include "engine/DetectorParts.h"
 #include "engine/FastMath.h"
 #include "engine/FeedForwardPasses.h"
@@ -163,7 +162,6 @@ void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* 
     // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
     float stateL[stretch] {}, stateR[stretch] {};
     float work[2][stretch] {};
-    const bool wide = cpuHasAvx2();
     LoopState<Model> st (m);
 
     const auto detect = [&] (int index) noexcept
@@ -175,8 +173,8 @@ void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* 
     };
     const auto targetsOfStates = [&] (float* targets, int n) noexcept
     {
-        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo, wide);
-        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb, wide);
+        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo);
+        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb);
     };
 
     const int first = std::min (stretch, numSamples);
@@ -202,7 +200,7 @@ void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* 
 
         if (next > 0)
             targetsOfStates (work[current ^ 1], next);
-        feedforward::reductionsToGains (w, n, wide);
+        feedforward::reductionsToGains (w, n);
 
         // Each input sample is read before the same index is written (the buffers may be shared),
         // and the stretch ahead has been read already.

@@ -1,6 +1,7 @@
 #include "engine/FeedForwardPasses.h"
 
 #include "engine/CompressorLoop.h"
+#include "engine/KernelWidth.h"
 
 #include <cstdint>
 #include <cstring>
@@ -226,19 +227,21 @@ __attribute__ ((target ("avx2"))) void reductionsToGainsAvx2 (float* data, int n
 }
 } // namespace
 
-void levelsOfStates (const float* stateL, const float* stateR, float* level, int n, bool rms, bool stereo,
-                     bool wide) noexcept
+void levelsOfStates (const float* stateL, const float* stateR, float* level, int n, bool rms, bool stereo) noexcept
 {
-    (wide ? levelsOfStatesAvx2 : levelsOfStatesSse2) (stateL, stateR, level, roundedUp (n), rms, stereo);
+    constexpr kernels::PerWidth<decltype (levelsOfStatesSse2)> kernel { levelsOfStatesSse2, levelsOfStatesAvx2 };
+    kernel.chosen() (stateL, stateR, level, roundedUp (n), rms, stereo);
 }
 
-void levelsToTargets (float* data, int n, float slope, float kneeDb, bool wide) noexcept
+void levelsToTargets (float* data, int n, float slope, float kneeDb) noexcept
 {
-    (wide ? levelsToTargetsAvx2 : levelsToTargetsSse2) (data, roundedUp (n), slope, kneeDb);
+    constexpr kernels::PerWidth<decltype (levelsToTargetsSse2)> kernel { levelsToTargetsSse2, levelsToTargetsAvx2 };
+    kernel.chosen() (data, roundedUp (n), slope, kneeDb);
 }
 
-void reductionsToGains (float* data, int n, bool wide) noexcept
+void reductionsToGains (float* data, int n) noexcept
 {
-    (wide ? reductionsToGainsAvx2 : reductionsToGainsSse2) (data, roundedUp (n));
+    constexpr kernels::PerWidth<decltype (reductionsToGainsSse2)> kernel { reductionsToGainsSse2, reductionsToGainsAvx2 };
+    kernel.chosen() (data, roundedUp (n));
 }
 } // namespace quendle::feedforward

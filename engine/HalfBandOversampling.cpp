@@ -1,6 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
 #include "engine/FastMath.h"
+#include "engine/KernelWidth.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,14 +113,10 @@ __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int*
 }
 } // namespace
 
-void HalfBandOversampling::useAvx2 (bool on) noexcept
+void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out) const noexcept
 {
-    avx2 = on && cpuHasAvx2();
-}
-
-void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out, bool wide) const noexcept
-{
-    (wide ? convolveAvx2 : convolveSse2) (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out);
+    constexpr kernels::PerWidth<decltype (convolveSse2)> kernel { convolveSse2, convolveAvx2 };
+    kernel.chosen() (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out);
 }
 
 HalfBandOversampling::HalfBandOversampling()
@@ -163,7 +160,7 @@ void HalfBandOversampling::upPhases (const float* x, int n) noexcept
     for (int i = 0; i < n; ++i)
         h[i] = 2 * x[i];
 
-    up.convolve (h, n, evenPhase(), avx2);
+    up.convolve (h, n, evenPhase());
     // With an odd half-length the centre tap sits on a state position that is never written.
     float* odd = oddPhase();
     for (int i = 0; i < n; ++i)
@@ -175,7 +172,7 @@ void HalfBandOversampling::upPhases (const float* x, int n) noexcept
 void HalfBandOversampling::downPhases (float* y, int n, std::optional<float> outputGain) noexcept
 {
     const float* odd = oddPhase();
-    down.convolve (evenPhase(), n, y, avx2);
+    down.convolve (evenPhase(), n, y);
     // Only where asked: even a gain of 1 would flush denormals and quieten signalling NaNs.
     if (outputGain.has_value())
     {

@@ -1,6 +1,8 @@
 #include "engine/ColorStage.h"
 #include "engine/Decibels.h"
 
+#include "tests/engine/EveryKernelWidth.h"
+
 #include "support/SampleAssertions.h"
 #include "support/TestSignals.h"
 
@@ -78,23 +80,10 @@ void prepareStage (ColorStage& stage, const ColorParams& params, bool hq, double
     stage.hq = hq;
 }
 
-/** The four-lane (SSE2) and eight-lane (AVX2) shapers, for tests that run both. */
-class ColorStageKernels : public ::testing::TestWithParam<bool>
+/** The shapers and the oversampler's filters in each kernel width. */
+class ColorStageKernels : public quendle::testing::EveryKernelWidth
 {
-protected:
-    bool wide() const
-    {
-        return GetParam();
-    }
-
-    void SetUp() override
-    {
-        if (wide() && ! quendle::cpuHasAvx2())
-            GTEST_SKIP() << "this CPU has no AVX2";
-    }
 };
-
-std::string kernelName (const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Avx2" : "Sse2"; }
 
 /** Processes a long signal in blocks of at most maxBlock, as the engine does. */
 void processInBlocks (ColorStage& stage, std::vector<float>& left, std::vector<float>& right, bool stereo,
@@ -406,7 +395,7 @@ TEST_P (ColorStageKernels, TanhMatchesTheCLibraryToTheBitOnEvery997thFloatAndThe
             noDenormals.emplace();
 
         auto lanes = inputs;
-        quendle::tanhInPlace (lanes.data(), lanes.size(), wide());
+        quendle::tanhInPlace (lanes.data(), lanes.size());
 
         int mismatches = 0;
         for (size_t i = 0; i < inputs.size(); ++i)
@@ -434,7 +423,6 @@ TEST_P (ColorStageKernels, BlockShapingMatchesTheOneSampleShapeForEveryCurveAndL
             SCOPED_TRACE (testing::Message() << "shape " << shape << ", length " << length);
             ColorStage stage;
             prepareStage (stage, { 18000.0f, 4.0f, shape, -0.6f }, false);
-            stage.useAvx2 (wide());
 
             std::vector<float> block (signal.begin(), signal.begin() + length), unused (block.size());
             stage.processBlock (block.data(), unused.data(), length, false);
@@ -465,7 +453,6 @@ TEST_P (ColorStageKernels, HqBlocksMatchTheFrameworksOversamplerAroundTheOneSamp
         SCOPED_TRACE (testing::Message() << "shape " << shape);
         ColorStage stage;
         prepareStage (stage, { 18000.0f, 4.0f, shape, -0.6f }, true);
-        stage.useAvx2 (wide());
         juce::dsp::Oversampling<float> reference (1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
         reference.initProcessing (kBlock);
 
@@ -508,7 +495,6 @@ TEST_P (ColorStageKernels, BranchesSteppedTogetherMatchEachStageAloneSampleForSa
                 for (auto* stage : { &together[b], &alone[b] })
                 {
                     prepareStage (*stage, defaultColorParams ((int) b), hq);
-                    stage->useAvx2 (wide());
                     stage->extraDriveDb = b == 2 ? 6.0f : 0.0f;
                 }
 
@@ -541,4 +527,4 @@ TEST_P (ColorStageKernels, BranchesSteppedTogetherMatchEachStageAloneSampleForSa
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (SseAndAvx2, ColorStageKernels, ::testing::Values (false, true), kernelName);
+QUENDLE_FOR_EVERY_KERNEL_WIDTH (ColorStageKernels);

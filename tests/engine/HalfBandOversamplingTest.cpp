@@ -1,5 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
+#include "tests/engine/EveryKernelWidth.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -30,16 +32,14 @@ std::vector<float> roundTrip (Oversampler& os, std::vector<float> block, std::ve
 }
 
 // Ours in the kernel under test beside the framework's, both for blocks of up to 300 samples.
-class HalfBandOversamplingKernels : public ::testing::TestWithParam<bool>
+class HalfBandOversamplingKernels : public quendle::testing::EveryKernelWidth
 {
 protected:
     static constexpr size_t maxBlock = 300;
 
     void SetUp() override
     {
-        if (GetParam() && ! quendle::cpuHasAvx2())
-            GTEST_SKIP() << "this CPU has no AVX2";
-        ours.useAvx2 (GetParam());
+        EveryKernelWidth::SetUp();
         ours.initProcessing (maxBlock);
     }
 
@@ -112,9 +112,7 @@ TEST_P (HalfBandOversamplingKernels, PhasesInPlaceGiveTheFrameworksRoundTripSamp
     }
 }
 
-std::string kernelName (const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Avx2" : "Sse2"; }
-
-INSTANTIATE_TEST_SUITE_P (SseAndAvx2, HalfBandOversamplingKernels, ::testing::Values (false, true), kernelName);
+QUENDLE_FOR_EVERY_KERNEL_WIDTH (HalfBandOversamplingKernels);
 
 TEST (HalfBandOversampling, latencyIsFortyNineSamplesHere)
 {
