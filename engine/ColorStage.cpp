@@ -5,8 +5,6 @@
 #include "engine/FastMath.h"
 #include "engine/KernelWidth.h"
 
-#include <cmath>
-#include <cstring>
 
 namespace quendle
 {
@@ -63,9 +61,15 @@ float ColorStage::shapeDriven (float u, int shapeIndex) noexcept
 {
     switch (shapeIndex)
     {
-        case 1: return shapeAsymmetric (u);
-        case 2: return std::tanh (u);
-        default: return shapeOdd (u);
+        case 1: shapeAsymmetric (u); return u;
+        case 2:
+        {
+            // The tanh of the blocks, so that one sample and a block agree whatever the C library does.
+            lanes::FloatLanes<4> v { u, u, u, u };
+            fastmath::tanhOf (v);
+            return v[0];
+        }
+        default: shapeOdd (u); return u;
     }
 }
 
@@ -99,41 +103,48 @@ void lowPassSideBySide (float* const* buffers, float* const* states, const float
 enum class Curve { odd, asymmetric, tanh };
 
 template <Curve curve, typename Floats>
-inline __attribute__ ((always_inline)) Floats shapeCurve (Floats u) noexcept
+QUENDLE_LANES_INLINE void shapeCurve (Floats& u) noexcept
 {
     if constexpr (curve == Curve::tanh)
-        return fastmath::tanhLanes (u);
+        fastmath::tanhOf (u);
     else if constexpr (curve == Curve::asymmetric)
-        return ColorStage::shapeAsymmetric (u);
+        ColorStage::shapeAsymmetric (u);
     else
-        return ColorStage::shapeOdd (u);
+        ColorStage::shapeOdd (u);
+}
+
+template <Curve curve, typename Floats>
+QUENDLE_LANES_INLINE void shapeDrivenThenTrimmed (Floats& v, float driveGain, float outputGain) noexcept
+{
+    v *= driveGain;
+    shapeCurve<curve> (v);
+    v *= outputGain;
 }
 
 // A shaper over a buffer a vector at a time; the last few samples go through a zero-padded vector.
 template <Curve curve, typename Floats>
-inline __attribute__ ((always_inline)) void shapeLanes (float* data, size_t numSamples, float driveGain,
-                                                        float outputGain) noexcept
+QUENDLE_LANES_INLINE void shapeLanes (float* data, size_t numSamples, float driveGain, float outputGain) noexcept
 {
-    constexpr size_t width = sizeof (Floats) / sizeof (float);
+    constexpr auto width = (size_t) lanes::laneCount<Floats>;
     size_t i = 0;
     for (; i + width <= numSamples; i += width)
     {
         Floats v;
-        std::memcpy (&v, data + i, sizeof v);
-        v = shapeCurve<curve> (v * driveGain) * outputGain;
-        std::memcpy (data + i, &v, sizeof v);
+        lanes::load (v, data + i);
+        shapeDrivenThenTrimmed<curve> (v, driveGain, outputGain);
+        lanes::store (data + i, v);
     }
     if (i < numSamples)
     {
-        Floats v {};
-        std::memcpy (&v, data + i, (numSamples - i) * sizeof (float));
-        v = shapeCurve<curve> (v * driveGain) * outputGain;
-        std::memcpy (data + i, &v, (numSamples - i) * sizeof (float));
+        Floats v;
+        lanes::loadFirst (v, data + i, numSamples - i);
+        shapeDrivenThenTrimmed<curve> (v, driveGain, outputGain);
+        lanes::storeFirst (data + i, v, numSamples - i);
     }
 }
 
 template <typename Floats>
-inline __attribute__ ((always_inline)) void shapeBuffer (float* data, size_t numSamples, float driveGain,
+QUENDLE_LANES_INLINE void shapeBuffer (float* data, size_t numSamples, float driveGain,
                                                          float outputGain, int shapeIndex) noexcept
 {
     switch (shapeIndex)
@@ -146,15 +157,13 @@ inline __attribute__ ((always_inline)) void shapeBuffer (float* data, size_t num
 
 void shapeBufferSse2 (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept
 {
-    shapeBuffer<fastmath::FloatLanes4> (data, numSamples, driveGain, outputGain, shapeIndex);
+    shapeBuffer<lanes::FloatLanes<4>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
-// AVX2 without FMA: a fused multiply-add would round differently from the C library and from the
-// four-lane path.
 __attribute__ ((target ("avx2"))) void shapeBufferAvx2 (float* data, size_t numSamples, float driveGain,
                                                        float outputGain, int shapeIndex) noexcept
 {
-    shapeBuffer<fastmath::FloatLanes8> (data, numSamples, driveGain, outputGain, shapeIndex);
+    shapeBuffer<lanes::FloatLanes<8>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
 void shapeBufferInActiveWidth (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept

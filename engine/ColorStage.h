@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FastMath.h"
+#include "engine/Lanes.h"
 #include "engine/Oversampler2x.h"
 
 #include <array>
@@ -53,22 +53,24 @@ public:
     float lpStateR = 0.0f;
     Oversampler2x osL, osR;
 
-    /** The cubic curves, for one float or for lanes of them. */
+    /** The cubic curves, in place, for one float or for lanes of them. */
     template <typename T>
-    static inline __attribute__ ((always_inline)) T shapeOdd (T u) noexcept
+    static QUENDLE_LANES_INLINE void shapeOdd (T& u) noexcept
     {
-        const T c = clampForCubic (u);
+        T c;
+        clampForCubic (u, c);
         constexpr float cubic = -1.0f / 6.0f;
-        return c + cubic * c * c * c;
+        u = c + cubic * c * c * c;
     }
 
     template <typename T>
-    static inline __attribute__ ((always_inline)) T shapeAsymmetric (T u) noexcept
+    static QUENDLE_LANES_INLINE void shapeAsymmetric (T& u) noexcept
     {
-        const T c = clampForCubic (u);
+        T c;
+        clampForCubic (u, c);
         constexpr float quadratic = -0.12f;
         constexpr float cubic = -1.0f / 6.0f;
-        return c + quadratic * c * c + cubic * c * c * c;
+        u = c + quadratic * c * c + cubic * c * c * c;
     }
 
 private:
@@ -78,11 +80,10 @@ private:
 
     // As std::clamp to [-1.5, 1.5], NaN passing through, written so that it also serves lanes.
     template <typename T>
-    static inline __attribute__ ((always_inline)) T clampForCubic (T u) noexcept
+    static QUENDLE_LANES_INLINE void clampForCubic (const T& u, T& c) noexcept
     {
-        const T low = T {} - 1.5f, high = T {} + 1.5f;
-        const T c = fastmath::selectLanes<T> (u < low, low, u);
-        return fastmath::selectLanes<T> (high < c, high, c);
+        c = u < -1.5f ? -1.5f : u;
+        c = 1.5f < c ? 1.5f : c;
     }
 
     void shapeBlock (float* left, float* right, int numSamples, bool stereo) noexcept;

@@ -25,25 +25,38 @@ inline float grToGain (float grDb) noexcept
     return std::exp (-kNepersPerDb * grDb);
 }
 
-/** The same as levelToDb and grToGain to float rounding, inline and free of library calls, so a
-    pass over a buffer vectorises. Only the feed-forward models use them: the feedback models' loop
-    turns a difference of one rounding step anywhere on its path into audible differences within a
-    second (their gain chatters from sample to sample at the fastest attacks), so their arithmetic
-    stays exactly as it is. */
-inline float levelToDbInline (float level) noexcept
+/** The same as levelToDb and grToGain to float rounding, for a float (N = 1) or lanes of them,
+    inline and free of library calls. Only the feed-forward models use them: the feedback models'
+    loop turns a difference of one rounding step anywhere on its path into audible differences
+    within a second (their gain chatters from sample to sample at the fastest attacks), so their
+    arithmetic stays exactly as it is. */
+template <int N>
+QUENDLE_LANES_INLINE void levelToDbOf (const lanes::FloatLanes<N>& level, lanes::FloatLanes<N>& db) noexcept
 {
+    lanes::DoubleLanes<N> logLevel;
+    fastmath::naturalLogOf<N> (level + 1e-9f, logLevel);
+    lanes::FloatLanes<N> logLevelAsFloat;
+    lanes::convert (logLevel, logLevelAsFloat);
     // A level that overflowed (an RMS state past the float range after one huge sample) must come
     // out non-finite, as through the library's log, so the engine's output guard sees it and
     // resets; the inline log alone turns it into a finite number and the state stays poisoned.
     // For a finite level the added term is an exact zero.
-    const float zeroIfFinite = level - level;
-    return kDbPerNeper * static_cast<float> (fastmath::naturalLog (level + 1e-9f)) + 18.0f + zeroIfFinite;
+    db = kDbPerNeper * logLevelAsFloat + 18.0f + (level - level);
 }
 
-inline float grToGainInline (float grDb) noexcept
+template <int N>
+QUENDLE_LANES_INLINE void grToGainOf (const lanes::FloatLanes<N>& grDb, lanes::FloatLanes<N>& gain) noexcept
 {
-    return static_cast<float> (fastmath::exponential (-kNepersPerDb * grDb));
+    lanes::DoubleLanes<N> scaled;
+    lanes::convert (lanes::FloatLanes<N> (-kNepersPerDb * grDb), scaled);
+    lanes::DoubleLanes<N> result;
+    fastmath::exp2Of32ndsOf<N> (scaled * fastmath::k32Log2e, result);
+    lanes::convert (result, gain);
 }
+
+inline float levelToDbInline (float level) noexcept { return lanes::onOneLane<levelToDbOf<1>, float> (level); }
+
+inline float grToGainInline (float grDb) noexcept { return lanes::onOneLane<grToGainOf<1>, float> (grDb); }
 
 /** The state a model's loop works on. Local copies: as far as the compiler knows the outputs could
     alias the model's state, which would send every state update through memory on the serial

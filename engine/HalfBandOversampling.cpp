@@ -1,6 +1,6 @@
 #include "engine/HalfBandOversampling.h"
 
-#include "engine/FastMath.h"
+#include "engine/Lanes.h"
 #include "engine/KernelWidth.h"
 
 #include <algorithm>
@@ -53,42 +53,37 @@ namespace
 // coefficient. The vector width changes only which outputs share a register, never the arithmetic
 // of one output.
 template <typename Vector, int vectors>
-inline __attribute__ ((always_inline)) void convolveGroup (const int* lagA, const int* lagB, const float* coef,
-                                                           size_t terms, const float* h, int i0, int valid,
-                                                           float* out) noexcept
+QUENDLE_LANES_INLINE void convolveGroup (const int* lagA, const int* lagB, const float* coef, size_t terms,
+                                         const float* h, int i0, int valid, float* out) noexcept
 {
-    constexpr int width = (int) (sizeof (Vector) / sizeof (float));
-    constexpr int lanes = width * vectors;
+    constexpr int width = lanes::laneCount<Vector>;
     Vector acc[(size_t) vectors] {};
     for (size_t t = 0; t < terms; ++t)
     {
         const float* a = h + i0 - lagA[t];
         const float* b = h + i0 - lagB[t];
-        // c - 0 is c for every float, so this is a plain broadcast; 0 + c would cost an add per term.
-        const Vector c = coef[t] - Vector {};
+        const float c = coef[t];
 #pragma GCC unroll 8
         for (int v = 0; v < vectors; ++v)
         {
             Vector va, vb;
-            std::memcpy (&va, a + v * width, sizeof va);
-            std::memcpy (&vb, b + v * width, sizeof vb);
+            lanes::load (va, a + v * width);
+            lanes::load (vb, b + v * width);
             acc[v] += (va + vb) * c;
         }
     }
 
-    if (valid == lanes)
-        std::memcpy (out + i0, acc, sizeof acc);
-    else
-        std::memcpy (out + i0, acc, (size_t) valid * sizeof (float));
+    for (int v = 0; v * width < valid; ++v)
+        lanes::storeFirst (out + i0 + v * width, acc[v], (size_t) std::min (width, valid - v * width));
 }
 
 // Eight vectors at a time while the block lasts, then four, so a short block or a block's end
 // computes at most kMaxLanes outputs it does not need.
 template <typename Vector>
-inline __attribute__ ((always_inline)) void convolveVectors (const int* lagA, const int* lagB, const float* coef,
-                                                             size_t terms, const float* h, int n, float* out) noexcept
+QUENDLE_LANES_INLINE void convolveVectors (const int* lagA, const int* lagB, const float* coef, size_t terms,
+                                           const float* h, int n, float* out) noexcept
 {
-    constexpr int width = (int) (sizeof (Vector) / sizeof (float));
+    constexpr int width = lanes::laneCount<Vector>;
     int i0 = 0;
     for (; i0 + 8 * width <= n; i0 += 8 * width)
         convolveGroup<Vector, 8> (lagA, lagB, coef, terms, h, i0, 8 * width, out);
@@ -96,20 +91,16 @@ inline __attribute__ ((always_inline)) void convolveVectors (const int* lagA, co
         convolveGroup<Vector, 4> (lagA, lagB, coef, terms, h, i0, std::min (4 * width, n - i0), out);
 }
 
-using Sse2Vector = fastmath::FloatLanes4;
-using Avx2Vector = fastmath::FloatLanes8;
-
 void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t terms, const float* h, int n,
                    float* out) noexcept
 {
-    convolveVectors<Sse2Vector> (lagA, lagB, coef, terms, h, n, out);
+    convolveVectors<lanes::FloatLanes<4>> (lagA, lagB, coef, terms, h, n, out);
 }
 
-// AVX2 without FMA: a fused multiply-add would round differently from the framework's filter.
 __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int* lagB, const float* coef,
                                                     size_t terms, const float* h, int n, float* out) noexcept
 {
-    convolveVectors<Avx2Vector> (lagA, lagB, coef, terms, h, n, out);
+    convolveVectors<lanes::FloatLanes<8>> (lagA, lagB, coef, terms, h, n, out);
 }
 } // namespace
 
