@@ -31,6 +31,6 @@ void ChannelComp::processComp (const float* inL, const float* inR, float* outL, 
 {
     // The float nearest 0.6666666, one step below the float nearest 2/3.
     constexpr float slope = 0.6666666f;
-    runCompressor<false> (*this, inL, inR, outL, outR, numSamples, stereo, SoftKneeCurve { slope, 2.0f });
+    runFeedForward<false, false> (*this, inL, inR, outL, outR, numSamples, stereo, SoftKneeCurve { slope, 2.0f });
 }
 } // namespace quendle

@@ -114,33 +114,17 @@ QUENDLE_LANES_INLINE void shapeCurve (Floats& u) noexcept
 }
 
 template <Curve curve, typename Floats>
-QUENDLE_LANES_INLINE void shapeDrivenThenTrimmed (Floats& v, float driveGain, float outputGain) noexcept
-{
-    v *= driveGain;
-    shapeCurve<curve> (v);
-    v *= outputGain;
-}
-
-// A shaper over a buffer a vector at a time; the last few samples go through a zero-padded vector.
-template <Curve curve, typename Floats>
 QUENDLE_LANES_INLINE void shapeLanes (float* data, size_t numSamples, float driveGain, float outputGain) noexcept
 {
-    constexpr auto width = (size_t) lanes::laneCount<Floats>;
-    size_t i = 0;
-    for (; i + width <= numSamples; i += width)
+    lanes::forEachVector<Floats> (numSamples, [=] (size_t i, auto count) QUENDLE_LANE_STEP
     {
         Floats v;
-        lanes::load (v, data + i);
-        shapeDrivenThenTrimmed<curve> (v, driveGain, outputGain);
-        lanes::store (data + i, v);
-    }
-    if (i < numSamples)
-    {
-        Floats v;
-        lanes::loadFirst (v, data + i, numSamples - i);
-        shapeDrivenThenTrimmed<curve> (v, driveGain, outputGain);
-        lanes::storeFirst (data + i, v, numSamples - i);
-    }
+        lanes::loadFirst (v, data + i, count);
+        v *= driveGain;
+        shapeCurve<curve> (v);
+        v *= outputGain;
+        lanes::storeFirst (data + i, v, count);
+    });
 }
 
 template <typename Floats>

@@ -4,8 +4,9 @@
 #include "engine/FastMath.h"
 #include "engine/FeedForwardPasses.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
-#include <type_traits>
 
 namespace quendle
 {
@@ -86,6 +87,17 @@ struct LoopState
     float g;
 };
 
+/** Whether no two of the buffers of n floats overlap (null ones are left out), as loops that keep
+    their state in registers across buffers assume. Two inputs may be the same buffer. */
+inline bool buffersApart (std::initializer_list<const float*> buffers, int n) noexcept
+{
+    for (auto i = buffers.begin(); i != buffers.end(); ++i)
+        for (auto j = i + 1; j != buffers.end(); ++j)
+            if (*i != nullptr && *j != nullptr && *i < *j + n && *j < *i + n)
+                return false;
+    return true;
+}
+
 /** One feedback model's chain, a sample per step: the detector hears the previous output, so every
     step waits on the one before and the whole chain runs sample by sample. `Model` provides
     driveGain, the two detectors, ballistics, scHpf, meterGrDb and feedbackL/R; `curve` maps the
@@ -149,6 +161,8 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
                       const float* inL, const float* inR, float* aL, float* aR, float* bL, float* bR,
                       int numSamples) noexcept
 {
+    jassert (buffersApart ({ inL, aL, bL, stereo ? inR : nullptr, stereo ? aR : nullptr, stereo ? bR : nullptr },
+                           numSamples));
     FeedbackChain<stereo, ModelA, CurveA> chainA (a, curveA);
     FeedbackChain<stereo, ModelB, CurveB> chainB (b, curveB);
     for (int i = 0; i < numSamples; ++i)
@@ -168,10 +182,9 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
     every sample is the same as in one loop of the per-sample functions. `curve` is a SoftKneeCurve. */
 template <bool stereo, bool rms, bool limited, typename Model, typename Curve>
 void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                           int numSamples, Curve& curve) noexcept
+                           int numSamples, const Curve& curve) noexcept
 {
     constexpr int stretch = 64;
-    static_assert (stretch % feedforward::kLanes == 0);
     // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
     float stateL[stretch] {}, stateR[stretch] {};
     float work[2][stretch] {};
@@ -227,55 +240,34 @@ void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* 
     st.storeInto (m);
 }
 
-/** The feed-forward passes with the settings that hold for the whole block (channels, detector
-    mode, release rate limit) as template arguments, so the serial loop tests none of them per
-    sample. Both detectors share their mode; these models never use dual release. */
-template <typename Model, typename Curve>
+/** A feed-forward model's block: its detector mode (`rms`) and release rate limit (`limited`)
+    are fixed by the model, so each model compiles only its own loop, which tests neither per
+    sample. Both detectors share that mode; these models never use dual release. */
+template <bool rms, bool limited, typename Model, typename Curve>
 void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
-                     bool stereo, Curve& curve) noexcept
+                     bool stereo, Curve curve) noexcept
 {
-    const auto run = [&] (auto stereoTag, auto rmsTag, auto limitedTag)
-    {
-        runFeedForwardPasses<decltype (stereoTag)::value, decltype (rmsTag)::value, decltype (limitedTag)::value> (
-            m, inL, inR, outL, outR, numSamples, curve);
-    };
-    const auto withLimit = [&] (auto stereoTag, auto rmsTag)
-    {
-        if (m.ballistics.rateLimit)
-            run (stereoTag, rmsTag, std::true_type {});
-        else
-            run (stereoTag, rmsTag, std::false_type {});
-    };
-    const auto withDetector = [&] (auto stereoTag)
-    {
-        if (m.detectorL.mode == 1)
-            withLimit (stereoTag, std::true_type {});
-        else
-            withLimit (stereoTag, std::false_type {});
-    };
+    jassert (m.detectorL.mode == (rms ? 1 : 0) && m.detectorR.mode == m.detectorL.mode);
+    jassert (m.ballistics.rateLimit == limited && ! m.ballistics.dualRelease);
+    if (numSamples <= 0)
+        return;
     if (stereo)
-        withDetector (std::true_type {});
+        runFeedForwardPasses<true, rms, limited> (m, inL, inR, outL, outR, numSamples, curve);
     else
-        withDetector (std::false_type {});
+        runFeedForwardPasses<false, rms, limited> (m, inL, inR, outL, outR, numSamples, curve);
 }
 
-template <bool feedback, typename Model, typename Curve>
-void runCompressor (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                    int numSamples, bool stereo, Curve&& curve) noexcept
+/** A feedback model's block. */
+template <typename Model, typename Curve>
+void runFeedback (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                  bool stereo, Curve curve) noexcept
 {
     if (numSamples <= 0)
         return;
-    if constexpr (feedback)
-    {
-        if (stereo)
-            runFeedbackLoop<true> (m, inL, inR, outL, outR, numSamples, curve);
-        else
-            runFeedbackLoop<false> (m, inL, inR, outL, outR, numSamples, curve);
-    }
+    if (stereo)
+        runFeedbackLoop<true> (m, inL, inR, outL, outR, numSamples, curve);
     else
-    {
-        runFeedForward (m, inL, inR, outL, outR, numSamples, stereo, curve);
-    }
+        runFeedbackLoop<false> (m, inL, inR, outL, outR, numSamples, curve);
 }
 
 /** The preparation all models share: rate everywhere, followers and side-chain filter cleared. */

@@ -51,47 +51,45 @@ template <int N>
 QUENDLE_LANES_INLINE void levelsOfStatesLanes (const float* stateL, const float* stateR, float* level, int n,
                                                bool rms, bool stereo) noexcept
 {
-    for (int i = 0; i < n; i += N)
+    lanes::forEachVector<FloatLanes<N>> ((size_t) n, [=] (size_t i, auto count) QUENDLE_LANE_STEP
     {
         FloatLanes<N> l, r;
-        lanes::load (l, stateL + i);
+        lanes::loadFirst (l, stateL + i, count);
         takeLevel<N> (l, rms);
         if (stereo)
         {
-            lanes::load (r, stateR + i);
+            lanes::loadFirst (r, stateR + i, count);
             takeLevel<N> (r, rms);
             l = l < r ? r : l;
         }
-        lanes::store (level + i, l);
-    }
+        lanes::storeFirst (level + i, l, count);
+    });
 }
 
 template <int N>
 QUENDLE_LANES_INLINE void levelsToTargetsLanes (float* data, int n, float slope, float kneeDb) noexcept
 {
-    for (int i = 0; i < n; i += N)
+    lanes::forEachVector<FloatLanes<N>> ((size_t) n, [=] (size_t i, auto count) QUENDLE_LANE_STEP
     {
         FloatLanes<N> v, levelDb;
-        lanes::load (v, data + i);
+        lanes::loadFirst (v, data + i, count);
         levelToDbOf<N> (v, levelDb);
         targetGrOf (levelDb, slope, kneeDb, v);
-        lanes::store (data + i, v);
-    }
+        lanes::storeFirst (data + i, v, count);
+    });
 }
 
 template <int N>
 QUENDLE_LANES_INLINE void reductionsToGainsLanes (float* data, int n) noexcept
 {
-    for (int i = 0; i < n; i += N)
+    lanes::forEachVector<FloatLanes<N>> ((size_t) n, [=] (size_t i, auto count) QUENDLE_LANE_STEP
     {
         FloatLanes<N> v;
-        lanes::load (v, data + i);
+        lanes::loadFirst (v, data + i, count);
         grToGainOf<N> (v, v);
-        lanes::store (data + i, v);
-    }
+        lanes::storeFirst (data + i, v, count);
+    });
 }
-
-int roundedUp (int n) noexcept { return (n + kLanes - 1) / kLanes * kLanes; }
 
 void levelsOfStatesSse2 (const float* stateL, const float* stateR, float* level, int n, bool rms, bool stereo) noexcept
 {
@@ -125,18 +123,18 @@ __attribute__ ((target ("avx2"))) void reductionsToGainsAvx2 (float* data, int n
 void levelsOfStates (const float* stateL, const float* stateR, float* level, int n, bool rms, bool stereo) noexcept
 {
     constexpr kernels::PerWidth<decltype (levelsOfStatesSse2)> kernel { levelsOfStatesSse2, levelsOfStatesAvx2 };
-    kernel.chosen() (stateL, stateR, level, roundedUp (n), rms, stereo);
+    kernel.chosen() (stateL, stateR, level, n, rms, stereo);
 }
 
 void levelsToTargets (float* data, int n, float slope, float kneeDb) noexcept
 {
     constexpr kernels::PerWidth<decltype (levelsToTargetsSse2)> kernel { levelsToTargetsSse2, levelsToTargetsAvx2 };
-    kernel.chosen() (data, roundedUp (n), slope, kneeDb);
+    kernel.chosen() (data, n, slope, kneeDb);
 }
 
 void reductionsToGains (float* data, int n) noexcept
 {
     constexpr kernels::PerWidth<decltype (reductionsToGainsSse2)> kernel { reductionsToGainsSse2, reductionsToGainsAvx2 };
-    kernel.chosen() (data, roundedUp (n));
+    kernel.chosen() (data, n);
 }
 } // namespace quendle::feedforward

@@ -48,6 +48,14 @@ void HalfBandOversampling::Kernel::design (float transitionWidth, float stopband
 
 namespace
 {
+// Outputs summed side by side: groups of this many vectors while the block lasts, then groups of
+// the shorter size up to its end.
+constexpr int kMainGroup = 8;
+constexpr int kTailGroup = 4;
+// A tail group starts before the block's end and reads the history up to a whole group past it.
+static_assert (kTailGroup * kernels::kWidestFloats <= HalfBandOversampling::kMaxLanes,
+               "the histories' spare room must hold a tail group of the widest kernel");
+
 // Sums `vectors` vectors of outputs from i0 side by side, each output over the terms in the
 // framework's order: independent accumulators keep the adders busy and share each term's lags and
 // coefficient. The vector width changes only which outputs share a register, never the arithmetic
@@ -77,18 +85,17 @@ QUENDLE_LANES_INLINE void convolveGroup (const int* lagA, const int* lagB, const
         lanes::storeFirst (out + i0 + v * width, acc[v], (size_t) std::min (width, valid - v * width));
 }
 
-// Eight vectors at a time while the block lasts, then four, so a short block or a block's end
-// computes at most kMaxLanes outputs it does not need.
+// A short block or a block's end computes at most one tail group of outputs it does not need.
 template <typename Vector>
 QUENDLE_LANES_INLINE void convolveVectors (const int* lagA, const int* lagB, const float* coef, size_t terms,
                                            const float* h, int n, float* out) noexcept
 {
     constexpr int width = lanes::laneCount<Vector>;
     int i0 = 0;
-    for (; i0 + 8 * width <= n; i0 += 8 * width)
-        convolveGroup<Vector, 8> (lagA, lagB, coef, terms, h, i0, 8 * width, out);
-    for (; i0 < n; i0 += 4 * width)
-        convolveGroup<Vector, 4> (lagA, lagB, coef, terms, h, i0, std::min (4 * width, n - i0), out);
+    for (; i0 + kMainGroup * width <= n; i0 += kMainGroup * width)
+        convolveGroup<Vector, kMainGroup> (lagA, lagB, coef, terms, h, i0, kMainGroup * width, out);
+    for (; i0 < n; i0 += kTailGroup * width)
+        convolveGroup<Vector, kTailGroup> (lagA, lagB, coef, terms, h, i0, std::min (kTailGroup * width, n - i0), out);
 }
 
 void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t terms, const float* h, int n,

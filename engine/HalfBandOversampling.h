@@ -23,7 +23,8 @@ public:
     void initProcessing (size_t maxSamples);
     void reset() noexcept;
 
-    /** Outputs summed side by side, at most; the histories keep this many samples of room. */
+    /** Samples of room the histories keep past a block, for the outputs a kernel sums side by side
+        beyond the block's end. */
     static constexpr int kMaxLanes = 32;
 
     /** In base-rate samples: a quarter of the sum of the two filter orders. */

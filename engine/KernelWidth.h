@@ -13,6 +13,10 @@ enum class Width
     avx2 = 8
 };
 
+/** The widest width the build has kernels for: what buffers that vectors overrun must allow for. */
+inline constexpr Width kWidest = Width::avx2;
+inline constexpr int kWidestFloats = static_cast<int> (kWidest);
+
 /** Whether this CPU runs kernels of that width. */
 bool cpuRuns (Width width) noexcept;
 

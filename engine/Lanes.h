@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 /** Values side by side in one register, and the few operations on them that are not plain operators.
     With these types +, -, *, /, comparisons (giving masks of int lanes) and `mask ? a : b` (a select,
@@ -15,6 +16,8 @@
     Every helper is inlined into a kernel compiled for its width, but by value the call's ABI would
     still depend on the width the rest of the file is built for. */
 #define QUENDLE_LANES_INLINE inline __attribute__ ((always_inline))
+/** The same for a lambda's body, as the step of forEachVector. */
+#define QUENDLE_LANE_STEP noexcept __attribute__ ((always_inline))
 
 namespace quendle::lanes
 {
@@ -62,6 +65,21 @@ template <typename V>
 QUENDLE_LANES_INLINE void storeFirst (float* p, const V& v, size_t n) noexcept
 {
     std::memcpy (p, &v, n * sizeof (float));
+}
+
+/** The one way the engine's passes cover n floats: step (offset, count) a vector at a time, count
+    being the width (a compile-time constant) except in one last, shorter step. A step loads and
+    stores with loadFirst and storeFirst of count floats, so a pass reads and writes exactly its n
+    samples and its buffers need no room beyond them. */
+template <typename V, typename Step>
+QUENDLE_LANES_INLINE void forEachVector (size_t n, Step&& step) noexcept
+{
+    constexpr auto width = (size_t) laneCount<V>;
+    size_t i = 0;
+    for (; i + width <= n; i += width)
+        step (i, std::integral_constant<size_t, width> {});
+    if (i < n)
+        step (i, n - i);
 }
 
 /** The bits of `from` as lanes of another type of the same size. */

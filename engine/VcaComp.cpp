@@ -4,6 +4,13 @@
 
 namespace quendle
 {
+// RMS detectors and the release rate limit from the start: the model's loop is built for them alone.
+VcaComp::VcaComp() noexcept
+{
+    detectorL.mode = detectorR.mode = 1;
+    ballistics.rateLimit = true;
+}
+
 void VcaComp::prepare (double newSampleRate)
 {
     prepareCommon (*this, newSampleRate);
@@ -32,6 +39,6 @@ void VcaComp::setEase (bool on) noexcept { kneeDb = on ? 12.0f : 1.0f; }
 void VcaComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, bool stereo)
 {
-    runCompressor<false> (*this, inL, inR, outL, outR, numSamples, stereo, SoftKneeCurve { 0.75f, kneeDb });
+    runFeedForward<true, true> (*this, inL, inR, outL, outR, numSamples, stereo, SoftKneeCurve { 0.75f, kneeDb });
 }
 } // namespace quendle

@@ -9,6 +9,7 @@ namespace quendle
 class VcaComp final : public CompModel
 {
 public:
+    VcaComp() noexcept;
     ~VcaComp() override {}
 
     void prepare (double newSampleRate) override;

@@ -38,7 +38,7 @@ testing::AssertionResult sameFloats (const std::vector<float>& expected, const s
 }
 
 /** Every 1009th float of either sign by bit pattern, so every exponent and mantissa slice comes up,
-    then the special values; padded to whole lanes. */
+    then the special values. */
 std::vector<float> sweepOfFloats()
 {
     std::vector<float> values;
@@ -53,7 +53,6 @@ std::vector<float> sweepOfFloats()
                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN() };
     values.insert (values.end(), std::begin (specials), std::end (specials));
-    values.resize ((values.size() + feedforward::kLanes - 1) / feedforward::kLanes * feedforward::kLanes, 0.0f);
     return values;
 }
 
@@ -105,20 +104,36 @@ TEST_P (FeedForwardPasses, EachPassGivesTheBitsOfItsPerSampleFunctionsOverTheWho
     EXPECT_TRUE (sameFloats (expected, actual, inputs)) << "gains";
 }
 
-TEST_P (FeedForwardPasses, AnyBlockLengthTouchesOnlyTheRoundedUpLanes)
+TEST_P (FeedForwardPasses, EachPassWritesExactlyItsSamplesWhateverTheLength)
 {
-    // 13 samples run over 16; the 17th and later floats keep their guard value.
+    // Lengths around every vector width; the floats after the last sample keep their guard value,
+    // and the samples themselves are those of the whole-buffer pass.
     constexpr float guard = 12345.0f;
-    std::vector<float> data (24, guard), level (24, guard);
-    for (int i = 0; i < 13; ++i)
-        data[(size_t) i] = 0.01f * (float) i;
-    feedforward::levelsOfStates (data.data(), data.data(), level.data(), 13, true, true);
-    feedforward::levelsToTargets (data.data(), 13, 0.75f, 1.0f);
-    feedforward::reductionsToGains (data.data(), 13);
-    for (size_t i = 16; i < 24; ++i)
+    constexpr size_t room = 40;
+    std::vector<float> source (room);
+    for (size_t i = 0; i < room; ++i)
+        source[i] = 0.01f * (float) i;
+    std::vector<float> wholeLevel (room), wholeTargets = source, wholeGains = source;
+    feedforward::levelsOfStates (source.data(), source.data(), wholeLevel.data(), (int) room, true, true);
+    feedforward::levelsToTargets (wholeTargets.data(), (int) room, 0.75f, 1.0f);
+    feedforward::reductionsToGains (wholeGains.data(), (int) room);
+
+    for (int n : { 1, 3, 4, 5, 7, 8, 9, 13, 15, 16, 17, 31, 33 })
     {
-        EXPECT_EQ (data[i], guard) << i;
-        EXPECT_EQ (level[i], guard) << i;
+        SCOPED_TRACE (n);
+        std::vector<float> level (room, guard), targets (room, guard), gains (room, guard);
+        std::copy (source.begin(), source.begin() + n, targets.begin());
+        std::copy (source.begin(), source.begin() + n, gains.begin());
+        feedforward::levelsOfStates (source.data(), source.data(), level.data(), n, true, true);
+        feedforward::levelsToTargets (targets.data(), n, 0.75f, 1.0f);
+        feedforward::reductionsToGains (gains.data(), n);
+        for (size_t i = 0; i < room; ++i)
+        {
+            const bool written = i < (size_t) n;
+            ASSERT_EQ (level[i], written ? wholeLevel[i] : guard) << "levels, float " << i;
+            ASSERT_EQ (targets[i], written ? wholeTargets[i] : guard) << "targets, float " << i;
+            ASSERT_EQ (gains[i], written ? wholeGains[i] : guard) << "gains, float " << i;
+        }
     }
 }
 

@@ -112,6 +112,27 @@ TEST_P (HalfBandOversamplingKernels, PhasesInPlaceGiveTheFrameworksRoundTripSamp
     }
 }
 
+TEST_P (HalfBandOversamplingKernels, FullBlocksOfEveryPreparedSizeMatchTheFrameworksOversampler)
+{
+    // A full block reads the histories furthest past its end; at 513 the last group of outputs
+    // summed side by side holds a single sample the block needs.
+    for (size_t prepared : { 1u, 5u, 8u, 33u, 64u, 300u, 511u, 512u, 513u, 1000u })
+    {
+        SCOPED_TRACE (prepared);
+        auto framework = makeReference (prepared);
+        quendle::HalfBandOversampling filters;
+        filters.initProcessing (prepared);
+        juce::Random random ((juce::int64) prepared);
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            std::vector<float> block (prepared);
+            for (auto& s : block)
+                s = 1.5f * (2.0f * random.nextFloat() - 1.0f);
+            ASSERT_EQ (roundTrip (filters, block), roundTrip (*framework, block)) << "block " << pass;
+        }
+    }
+}
+
 QUENDLE_FOR_EVERY_KERNEL_WIDTH (HalfBandOversamplingKernels);
 
 TEST (HalfBandOversampling, latencyIsFortyNineSamplesHere)
