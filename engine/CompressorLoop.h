@@ -179,82 +179,133 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
     curve, and the exponential run in vector passes of their own (feedforward::) instead of
     lengthening one serial chain. Two stretches are in flight: the ballistics of one step along with
     the filters and detectors of the next, so those two serial chains overlap. The arithmetic of
-    every sample is the same as in one loop of the per-sample functions. `curve` is a SoftKneeCurve. */
-template <bool stereo, bool rms, bool limited, typename Model, typename Curve>
-void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                           int numSamples, const Curve& curve) noexcept
-{
-    constexpr int stretch = 64;
-    // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
-    float stateL[stretch] {}, stateR[stretch] {};
-    float work[2][stretch] {};
-    LoopState<Model> st (m);
+    every sample is the same as in one loop of the per-sample functions.
 
-    const auto detect = [&] (int index) noexcept
+    runStretches drives one or more of these, and at every sample whatever else should run in the
+    same loop. Each input sample is read before the same index is written (the buffers may be
+    shared), and the stretch ahead has been read already. */
+template <bool stereo, bool rms, bool limited, typename Model>
+class FeedForwardStretches
+{
+public:
+    static constexpr int kStretch = 64;
+
+    FeedForwardStretches (Model& model, const float* inputL, const float* inputR, float* outputL, float* outputR) noexcept
+        : m (model), st (model), curve (model.curve()), inL (inputL), inR (inputR), outL (outputL), outR (outputR)
     {
-        const int i = index % stretch;
+    }
+
+    /** Detects the first n samples (the first stretch) and takes their targets. */
+    void begin (int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            detect (i);
+        targetsOfStates (work[0], n);
+    }
+
+    /** Sample i of the current stretch through the ballistics. */
+    void stepBallistics (int i) noexcept { work[current][i] = std::max (st.ballistics.template processSingle<limited> (work[current][i]), 0.0f); }
+
+    /** Input sample `index`, in the stretch ahead, through the filters and detectors. */
+    void detect (int index) noexcept
+    {
+        const int i = index % kStretch;
         stateL[i] = st.detectorL.template step<rms> (st.hpf.processLeft (inL[index] * st.driveGain));
         if constexpr (stereo)
             stateR[i] = st.detectorR.template step<rms> (st.hpf.processRight (inR[index] * st.driveGain));
-    };
-    const auto targetsOfStates = [&] (float* targets, int n) noexcept
-    {
-        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo);
-        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb);
-    };
+    }
 
-    const int first = std::min (stretch, numSamples);
-    for (int i = 0; i < first; ++i)
-        detect (i);
-    targetsOfStates (work[0], first);
-
-    for (int start = 0, current = 0; start < numSamples; start += stretch, current ^= 1)
+    /** After the current stretch of n samples from start, with `ahead` samples of the next detected:
+        the next stretch's targets, this one's gains and output samples. */
+    void endStretch (int start, int n, int ahead) noexcept
     {
-        const int n = std::min (stretch, numSamples - start);
-        const int next = std::clamp (numSamples - start - stretch, 0, stretch);
         float* w = work[current];
-
-        int i = 0;
-        for (; i < next; ++i)
-        {
-            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
-            detect (start + stretch + i);
-        }
-        for (; i < n; ++i)
-            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
         st.g = w[n - 1];
-
-        if (next > 0)
-            targetsOfStates (work[current ^ 1], next);
+        if (ahead > 0)
+            targetsOfStates (work[current ^ 1], ahead);
         feedforward::reductionsToGains (w, n);
-
-        // Each input sample is read before the same index is written (the buffers may be shared),
-        // and the stretch ahead has been read already.
-        for (i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i)
         {
             outL[start + i] = inL[start + i] * st.driveGain * w[i];
             if constexpr (stereo)
                 outR[start + i] = inR[start + i] * st.driveGain * w[i];
         }
+        current ^= 1;
     }
-    st.storeInto (m);
+
+    void storeIntoModel() const noexcept { st.storeInto (m); }
+
+private:
+    void targetsOfStates (float* targets, int n) noexcept
+    {
+        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo);
+        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb);
+    }
+
+    Model& m;
+    LoopState<Model> st;
+    SoftKneeCurve curve;
+    const float* inL;
+    const float* inR;
+    float* outL;
+    float* outR;
+    // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
+    float stateL[kStretch] {}, stateR[kStretch] {};
+    float work[2][kStretch] {};
+    int current = 0;
+};
+
+/** Runs numSamples through the stretches of each of `models` (FeedForwardStretches), calling
+    alongside (i) for every sample i in the same loop, before that sample's steps. */
+template <typename Alongside, typename... Stretches>
+void runStretches (int numSamples, Alongside&& alongside, Stretches&... models) noexcept
+{
+    constexpr int stretch = 64;
+    static_assert (((Stretches::kStretch == stretch) && ...));
+    (models.begin (std::min (stretch, numSamples)), ...);
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+        const int ahead = std::clamp (numSamples - start - stretch, 0, stretch);
+        int i = 0;
+        for (; i < ahead; ++i)
+        {
+            alongside (start + i);
+            (models.stepBallistics (i), ...);
+            (models.detect (start + stretch + i), ...);
+        }
+        for (; i < n; ++i)
+        {
+            alongside (start + i);
+            (models.stepBallistics (i), ...);
+        }
+        (models.endStretch (start, n, ahead), ...);
+    }
+    (models.storeIntoModel(), ...);
 }
 
 /** A feed-forward model's block: its detector mode (`rms`) and release rate limit (`limited`)
     are fixed by the model, so each model compiles only its own loop, which tests neither per
     sample. Both detectors share that mode; these models never use dual release. */
-template <bool rms, bool limited, typename Model, typename Curve>
+template <bool rms, bool limited, typename Model>
 void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
-                     bool stereo, Curve curve) noexcept
+                     bool stereo) noexcept
 {
     jassert (m.detectorL.mode == (rms ? 1 : 0) && m.detectorR.mode == m.detectorL.mode);
     jassert (m.ballistics.rateLimit == limited && ! m.ballistics.dualRelease);
     if (numSamples <= 0)
         return;
+    const auto nothingElse = [] (int) noexcept {};
     if (stereo)
-        runFeedForwardPasses<true, rms, limited> (m, inL, inR, outL, outR, numSamples, curve);
+    {
+        FeedForwardStretches<true, rms, limited, Model> stretches (m, inL, inR, outL, outR);
+        runStretches (numSamples, nothingElse, stretches);
+    }
     else
-        runFeedForwardPasses<false, rms, limited> (m, inL, inR, outL, outR, numSamples, curve);
+    {
+        FeedForwardStretches<false, rms, limited, Model> stretches (m, inL, inR, outL, outR);
+        runStretches (numSamples, nothingElse, stretches);
+    }
 }
 
 /** A feedback model's block. */

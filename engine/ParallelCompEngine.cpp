@@ -1,7 +1,7 @@
 #include "engine/ParallelCompEngine.h"
 
 #include "engine/Decibels.h"
-#include "engine/FeedbackPair.h"
+#include "engine/AllModels.h"
 
 #include <cmath>
 
@@ -228,12 +228,12 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     trimInput (left, right, n);
     runDelays (n);
 
-    // The two feedback models share one loop, where their serial chains overlap; the other two
-    // run alone. Every model runs on every chunk, soloed, muted or not.
-    vca.processComp (trimL.data(), trimR.data(), branchL[0].data(), branchR[0].data(), n, stereo);
-    processMuAndFet (mu, fet, trimL.data(), trimR.data(), branchL[1].data(), branchR[1].data(),
-                     branchL[2].data(), branchR[2].data(), n, stereo);
-    chnl.processComp (trimL.data(), trimR.data(), branchL[3].data(), branchR[3].data(), n, stereo);
+    // All four models in one loop, where the feed-forward models run in the time the feedback
+    // models' serial chains wait. Every model runs on every chunk, soloed, muted or not.
+    processAllModels (vca, mu, fet, chnl, trimL.data(), trimR.data(),
+                      { branchL[0].data(), branchR[0].data(), branchL[1].data(), branchR[1].data(), branchL[2].data(),
+                        branchR[2].data(), branchL[3].data(), branchR[3].data() },
+                      n, stereo);
 
     ColorStage::processBranches (colorStages, { branchL[0].data(), branchL[1].data(), branchL[2].data(), branchL[3].data() },
                                  { branchR[0].data(), branchR[1].data(), branchR[2].data(), branchR[3].data() }, n, stereo);

@@ -23,6 +23,13 @@ public:
     /** Wide (12 dB) or narrow (1 dB) soft knee. */
     void setEase (bool on) noexcept;
 
+    /** Its detectors and release, fixed for the model's loop. */
+    static constexpr bool kRmsDetector = true;
+    static constexpr bool kRateLimited = true;
+
+    /** The static curve: 4:1 with the current knee. */
+    SoftKneeCurve curve() const noexcept { return { 0.75f, kneeDb }; }
+
     double sampleRate = 44100.0;
     float driveGain = 1.0f;
     float kneeDb = 1.0f;
