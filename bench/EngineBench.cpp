@@ -128,6 +128,9 @@ void feedbackPairProcess (benchmark::State& state)
     state.SetLabel (shared ? "MU and FET, one loop" : "MU then FET");
 }
 
+constexpr quendle::kernels::Width kWidths[] = { quendle::kernels::Width::sse2, quendle::kernels::Width::avx2,
+                                                quendle::kernels::Width::avx512 };
+
 // Whether the kernel width a benchmark forced is running; skips the benchmark where the CPU lacks it.
 bool widthRuns (benchmark::State& state, const quendle::kernels::ScopedWidth& forced)
 {
@@ -137,12 +140,12 @@ bool widthRuns (benchmark::State& state, const quendle::kernels::ScopedWidth& fo
 }
 
 // The vector passes of the VCA and CHNL over one block, in each kernel: the scalar functions they
-// stand for (0), SSE2 (1), AVX2 (2, where the CPU has it). The serial rest of a model is its
+// stand for (0), SSE2 (1), AVX2 (2), AVX-512 (3), the last two where the CPU has them. The serial rest of a model is its
 // modelProcess time less these.
 void feedForwardPass (benchmark::State& state)
 {
     const int pass = (int) state.range (0), kernel = (int) state.range (1);
-    const quendle::kernels::ScopedWidth forced (kernel == 2 ? quendle::kernels::Width::avx2 : quendle::kernels::Width::sse2);
+    const quendle::kernels::ScopedWidth forced (kWidths[std::max (kernel - 1, 0)]);
     if (! widthRuns (state, forced))
         return;
     const auto programme = makeProgramme (kBlock);
@@ -179,7 +182,7 @@ void feedForwardPass (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     const char* passes[] = { "detector levels, stereo", "level and curve", "gain" };
-    const char* kernels[] = { "scalar", "SSE2", "AVX2" };
+    const char* kernels[] = { "scalar", "SSE2", "AVX2", "AVX-512" };
     state.SetLabel (std::string (passes[pass]) + ", " + kernels[kernel]);
 }
 
@@ -202,12 +205,12 @@ void colourStageProcess (benchmark::State& state)
 // One channel of the HQ path over one block: the up filter alone (0), up and down around a pass
 // that leaves the 2x samples as they are (1), with the FET colour's tanh in between (2), and the
 // tanh round trip on the filters' phases as the colour stage runs it (3), in each kernel: SSE2 (0),
-// AVX2 (1, where the CPU has it).
+// AVX2 (1), AVX-512 (2), the last two where the CPU has them.
 void oversamplerProcess (benchmark::State& state)
 {
     const int work = (int) state.range (0);
-    const bool wide = state.range (1) != 0;
-    const quendle::kernels::ScopedWidth forced (wide ? quendle::kernels::Width::avx2 : quendle::kernels::Width::sse2);
+    const auto width = kWidths[state.range (1)];
+    const quendle::kernels::ScopedWidth forced (width);
     if (! widthRuns (state, forced))
         return;
     quendle::HalfBandOversampling os;
@@ -234,7 +237,7 @@ void oversamplerProcess (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     const char* works[] = { "up", "up and down", "up, tanh, down", "up, tanh, down by phases" };
-    state.SetLabel (std::string (works[work]) + (wide ? ", AVX2" : ", SSE2"));
+    state.SetLabel (std::string (works[work]) + ", " + quendle::kernels::nameOf (width));
 }
 
 // All four colour stages as the engine runs them, their low-passes stepped in one loop.
@@ -291,9 +294,9 @@ void enginePass (benchmark::State& state)
 BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedbackPairProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
-BENCHMARK (feedForwardPass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (feedForwardPass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK (oversamplerProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversamplerProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourBranchesProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 

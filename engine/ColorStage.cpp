@@ -150,9 +150,15 @@ __attribute__ ((target ("avx2"))) void shapeBufferAvx2 (float* data, size_t numS
     shapeBuffer<lanes::FloatLanes<8>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
+__attribute__ ((target ("avx512f"))) void shapeBufferAvx512 (float* data, size_t numSamples, float driveGain,
+                                                            float outputGain, int shapeIndex) noexcept
+{
+    shapeBuffer<lanes::FloatLanes<16>> (data, numSamples, driveGain, outputGain, shapeIndex);
+}
+
 void shapeBufferInActiveWidth (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept
 {
-    constexpr kernels::PerWidth<decltype (shapeBufferSse2)> kernel { shapeBufferSse2, shapeBufferAvx2 };
+    constexpr kernels::PerWidth<decltype (shapeBufferSse2)> kernel { shapeBufferSse2, shapeBufferAvx2, shapeBufferAvx512 };
     kernel.chosen() (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 } // namespace

@@ -118,23 +118,37 @@ __attribute__ ((target ("avx2"))) void reductionsToGainsAvx2 (float* data, int n
 {
     reductionsToGainsLanes<4> (data, n);
 }
+
+__attribute__ ((target ("avx512f"))) void levelsToTargetsAvx512 (float* data, int n, float slope, float kneeDb) noexcept
+{
+    levelsToTargetsLanes<8> (data, n, slope, kneeDb);
+}
+
+__attribute__ ((target ("avx512f"))) void reductionsToGainsAvx512 (float* data, int n) noexcept
+{
+    reductionsToGainsLanes<8> (data, n);
+}
 } // namespace
 
 void levelsOfStates (const float* stateL, const float* stateR, float* level, int n, bool rms, bool stereo) noexcept
 {
-    constexpr kernels::PerWidth<decltype (levelsOfStatesSse2)> kernel { levelsOfStatesSse2, levelsOfStatesAvx2 };
+    // The levels are cheap beside the rest: the eight-lane kernel serves the widest width too.
+    constexpr kernels::PerWidth<decltype (levelsOfStatesSse2)> kernel { levelsOfStatesSse2, levelsOfStatesAvx2,
+                                                                        levelsOfStatesAvx2 };
     kernel.chosen() (stateL, stateR, level, n, rms, stereo);
 }
 
 void levelsToTargets (float* data, int n, float slope, float kneeDb) noexcept
 {
-    constexpr kernels::PerWidth<decltype (levelsToTargetsSse2)> kernel { levelsToTargetsSse2, levelsToTargetsAvx2 };
+    constexpr kernels::PerWidth<decltype (levelsToTargetsSse2)> kernel { levelsToTargetsSse2, levelsToTargetsAvx2,
+                                                                         levelsToTargetsAvx512 };
     kernel.chosen() (data, n, slope, kneeDb);
 }
 
 void reductionsToGains (float* data, int n) noexcept
 {
-    constexpr kernels::PerWidth<decltype (reductionsToGainsSse2)> kernel { reductionsToGainsSse2, reductionsToGainsAvx2 };
+    constexpr kernels::PerWidth<decltype (reductionsToGainsSse2)> kernel { reductionsToGainsSse2, reductionsToGainsAvx2,
+                                                                           reductionsToGainsAvx512 };
     kernel.chosen() (data, n);
 }
 } // namespace quendle::feedforward

@@ -109,11 +109,17 @@ __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int*
 {
     convolveVectors<lanes::FloatLanes<8>> (lagA, lagB, coef, terms, h, n, out);
 }
+
+__attribute__ ((target ("avx512f"))) void convolveAvx512 (const int* lagA, const int* lagB, const float* coef,
+                                                         size_t terms, const float* h, int n, float* out) noexcept
+{
+    convolveVectors<lanes::FloatLanes<16>> (lagA, lagB, coef, terms, h, n, out);
+}
 } // namespace
 
 void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out) const noexcept
 {
-    constexpr kernels::PerWidth<decltype (convolveSse2)> kernel { convolveSse2, convolveAvx2 };
+    constexpr kernels::PerWidth<decltype (convolveSse2)> kernel { convolveSse2, convolveAvx2, convolveAvx512 };
     kernel.chosen() (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out);
 }
 

@@ -25,7 +25,7 @@ public:
 
     /** Samples of room the histories keep past a block, for the outputs a kernel sums side by side
         beyond the block's end. */
-    static constexpr int kMaxLanes = 32;
+    static constexpr int kMaxLanes = 64;
 
     /** In base-rate samples: a quarter of the sum of the two filter orders. */
     float getLatencyInSamples() const noexcept;

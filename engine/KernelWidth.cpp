@@ -10,6 +10,9 @@ Width widestThisCpuRuns() noexcept
 {
     // A host may load the bundle before the runtime has read the CPU model: read it first.
     __builtin_cpu_init();
+    // The runtime counts a feature only where the OS also saves its registers.
+    if (__builtin_cpu_supports ("avx512f"))
+        return Width::avx512;
     return __builtin_cpu_supports ("avx2") ? Width::avx2 : Width::sse2;
 }
 
@@ -29,7 +32,7 @@ bool cpuRuns (Width width) noexcept
 std::vector<Width> widthsThisCpuRuns()
 {
     std::vector<Width> widths;
-    for (auto width : { Width::sse2, Width::avx2 })
+    for (auto width : { Width::sse2, Width::avx2, Width::avx512 })
         if (cpuRuns (width))
             widths.push_back (width);
     return widths;
@@ -49,6 +52,7 @@ const char* nameOf (Width width) noexcept
 {
     switch (width)
     {
+        case Width::avx512: return "Avx512";
         case Width::avx2: return "Avx2";
         case Width::sse2: break;
     }

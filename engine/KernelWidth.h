@@ -10,11 +10,12 @@ namespace quendle::kernels
 enum class Width
 {
     sse2 = 4,
-    avx2 = 8
+    avx2 = 8,
+    avx512 = 16
 };
 
 /** The widest width the build has kernels for: what buffers that vectors overrun must allow for. */
-inline constexpr Width kWidest = Width::avx2;
+inline constexpr Width kWidest = Width::avx512;
 inline constexpr int kWidestFloats = static_cast<int> (kWidest);
 
 /** Whether this CPU runs kernels of that width. */
@@ -57,7 +58,17 @@ struct PerWidth
 {
     Fn* sse2;
     Fn* avx2;
+    Fn* avx512;
 
-    Fn* chosen() const noexcept { return activeWidth() == Width::avx2 ? avx2 : sse2; }
+    Fn* chosen() const noexcept
+    {
+        switch (activeWidth())
+        {
+            case Width::avx512: return avx512;
+            case Width::avx2: return avx2;
+            case Width::sse2: break;
+        }
+        return sse2;
+    }
 };
 } // namespace quendle::kernels
