@@ -13,6 +13,17 @@ namespace
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlock = 512;
 
+constexpr quendle::kernels::Width kWidths[] = { quendle::kernels::Width::sse2, quendle::kernels::Width::avx2,
+                                                quendle::kernels::Width::avx512 };
+
+// Whether the kernel width a benchmark forced is running; skips the benchmark where the CPU lacks it.
+bool widthRuns (benchmark::State& state, const quendle::kernels::ScopedWidth& forced)
+{
+    if (! forced.wasAccepted())
+        state.SkipWithError ("this CPU does not run that width");
+    return forced.wasAccepted();
+}
+
 // The plug-in's default settings: out trim -4 dB, side-chain 80 Hz, dry at 0 dB, each branch at
 // -6 dB with drive 5, no character switch, solo or mute.
 void applyDefaults (quendle::ParallelCompEngine& engine, bool hq)
@@ -80,6 +91,17 @@ void engineProcess (benchmark::State& state)
     state.SetLabel (hq ? "HQ on" : "HQ off");
 }
 
+// engineProcess with every vector path forced to one kernel width (second argument: SSE2, AVX2,
+// AVX-512, the last two where the CPU has them).
+void engineProcessAtWidth (benchmark::State& state)
+{
+    const auto width = kWidths[state.range (1)];
+    const quendle::kernels::ScopedWidth forced (width);
+    if (widthRuns (state, forced))
+        engineProcess (state);
+    state.SetLabel (std::string (state.range (0) != 0 ? "HQ on, " : "HQ off, ") + quendle::kernels::nameOf (width));
+}
+
 // Where a block's time goes: each model alone on the same material, at the same drive.
 void modelProcess (benchmark::State& state)
 {
@@ -126,17 +148,6 @@ void feedbackPairProcess (benchmark::State& state)
         benchmark::DoNotOptimize (fet.getReadPointer (0));
     }
     state.SetLabel (shared ? "MU and FET, one loop" : "MU then FET");
-}
-
-constexpr quendle::kernels::Width kWidths[] = { quendle::kernels::Width::sse2, quendle::kernels::Width::avx2,
-                                                quendle::kernels::Width::avx512 };
-
-// Whether the kernel width a benchmark forced is running; skips the benchmark where the CPU lacks it.
-bool widthRuns (benchmark::State& state, const quendle::kernels::ScopedWidth& forced)
-{
-    if (! forced.wasAccepted())
-        state.SkipWithError ("this CPU does not run that width");
-    return forced.wasAccepted();
 }
 
 // The vector passes of the VCA and CHNL over one block, in each kernel: the scalar functions they
@@ -240,9 +251,14 @@ void oversamplerProcess (benchmark::State& state)
     state.SetLabel (std::string (works[work]) + ", " + quendle::kernels::nameOf (width));
 }
 
-// All four colour stages as the engine runs them, their low-passes stepped in one loop.
+// All four colour stages as the engine runs them, their low-passes stepped in one loop, in each kernel
+// width (second argument: SSE2, AVX2, AVX-512, the last two where the CPU has them).
 void colourBranchesProcess (benchmark::State& state)
 {
+    const auto width = kWidths[state.range (1)];
+    const quendle::kernels::ScopedWidth forced (width);
+    if (! widthRuns (state, forced))
+        return;
     std::array<quendle::ColorStage, quendle::ColorStage::kBranches> stages;
     for (size_t b = 0; b < stages.size(); ++b)
     {
@@ -264,7 +280,7 @@ void colourBranchesProcess (benchmark::State& state)
         quendle::ColorStage::processBranches (stages, left, right, kBlock, true);
         benchmark::DoNotOptimize (left[0]);
     }
-    state.SetLabel (state.range (0) != 0 ? "all four, HQ on" : "all four, HQ off");
+    state.SetLabel (std::string (state.range (0) != 0 ? "all four, HQ on, " : "all four, HQ off, ") + quendle::kernels::nameOf (width));
 }
 
 // The engine's own passes around the models and colour stages, on one chunk.
@@ -292,12 +308,13 @@ void enginePass (benchmark::State& state)
 } // namespace
 
 BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (engineProcessAtWidth)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedbackPairProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedForwardPass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (oversamplerProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK (colourBranchesProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (colourBranchesProcess)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
