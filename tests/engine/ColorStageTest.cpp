@@ -2,6 +2,7 @@
 #include "engine/Decibels.h"
 
 #include "tests/engine/EveryKernelWidth.h"
+#include "tests/engine/FloatSweep.h"
 
 #include "support/SampleAssertions.h"
 #include "support/TestSignals.h"
@@ -376,16 +377,11 @@ TEST_P (ColorStageKernels, TanhMatchesTheCLibraryToTheBitOnEvery997thFloatAndThe
     // changes its method: 2^-55, 1, 22, the k of its exp(2x) - 1 reduction, zeros, denormals,
     // infinities and NaNs with payloads, quiet and signalling. Both in the default float mode and with
     // denormals flushed, as the plug-in processes.
-    std::vector<float> inputs;
-    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 997)
-        inputs.push_back (floatOf ((std::uint32_t) bits));
-    const std::uint32_t edges[] = { 0x00000000, 0x80000000, 0x00000001, 0x807fffff, 0x00800000, 0x23ffffff, 0x24000000,
-                                    0xa4000000, 0x32ffffff, 0x33000000, 0x3e317218, 0x3e317219, 0x3f051591, 0x3f051592,
-                                    0x3f7fffff, 0x3f800000, 0xbf800000, 0x3ff8aa3b, 0x41afffff, 0x41b00000, 0xc1b00000,
-                                    0x41300000, 0x41600000, 0x7f7fffff, 0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000,
-                                    0x7f800001, 0xff812345, 0x7fd00bad };
-    for (auto bits : edges)
-        inputs.push_back (floatOf (bits));
+    const auto inputs = quendle::testing::every997thFloatAnd (
+        { 0x00000000, 0x80000000, 0x00000001, 0x807fffff, 0x00800000, 0x23ffffff, 0x24000000, 0xa4000000,
+          0x32ffffff, 0x33000000, 0x3e317218, 0x3e317219, 0x3f051591, 0x3f051592, 0x3f7fffff, 0x3f800000,
+          0xbf800000, 0x3ff8aa3b, 0x41afffff, 0x41b00000, 0xc1b00000, 0x41300000, 0x41600000, 0x7f7fffff,
+          0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000, 0x7f800001, 0xff812345, 0x7fd00bad });
 
     for (bool flushDenormals : { false, true })
     {

@@ -1,6 +1,8 @@
 #include "engine/KernelWidth.h"
 #include "engine/LibraryFloat.h"
 
+#include "tests/engine/FloatSweep.h"
+
 #include "support/SampleAssertions.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <vector>
 
 using quendle::testing::bitsOf;
-using quendle::testing::floatOf;
 
 namespace
 {
@@ -27,22 +28,16 @@ __attribute__ ((target ("avx2,fma"), flatten)) void inlineLog (std::vector<float
         v = quendle::libraryfloat::log (v);
 }
 
-/** Every 997th bit pattern, so every exponent of both signs comes up, and the edges of the
-    library's ranges: zeros, denormals, 1, the limits of the exp's common range (88, -103.97 and
-    the float before each), the largest float, infinities and NaNs; and the only two floats whose
-    exp changes when the reduction's product is rounded before its subtraction. */
+/** The edges of the library's ranges: zeros, denormals, 1, the limits of the exp's common range
+    (88, -103.97 and the float before each), the largest float, infinities and NaNs; and the only two
+    floats whose exp changes when the reduction's product is rounded before its subtraction. */
 std::vector<float> inputs()
 {
-    std::vector<float> x;
-    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 997)
-        x.push_back (floatOf ((std::uint32_t) bits));
-    const std::uint32_t edges[] = { 0x00000000, 0x80000000, 0x00000001, 0x007fffff, 0x00800000, 0x3f800000, 0x3f7fffff,
-                                    0x3f800001, 0x3f330000, 0x3f32ffff, 0x42b00000, 0x42afffff, 0xc2b00000, 0xc2afffff,
-                                    0xc2cff1b4, 0xc2cff1b5, 0xc2ce8ed0, 0x7f7fffff, 0xff7fffff, 0x7f800000, 0xff800000,
-                                    0x7fc00000, 0xffc00000, 0x7f800001, 0x7fd00bad, 0x4202422f, 0xc27c65d9 };
-    for (auto bits : edges)
-        x.push_back (floatOf (bits));
-    return x;
+    return quendle::testing::every997thFloatAnd (
+        { 0x00000000, 0x80000000, 0x00000001, 0x007fffff, 0x00800000, 0x3f800000, 0x3f7fffff, 0x3f800001,
+          0x3f330000, 0x3f32ffff, 0x42b00000, 0x42afffff, 0xc2b00000, 0xc2afffff, 0xc2cff1b4, 0xc2cff1b5,
+          0xc2ce8ed0, 0x7f7fffff, 0xff7fffff, 0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000, 0x7f800001,
+          0x7fd00bad, 0x4202422f, 0xc27c65d9 });
 }
 } // namespace
 
