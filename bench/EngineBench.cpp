@@ -1,9 +1,9 @@
 #include "engine/CompressorLoop.h"
-#include "engine/CpuFeatures.h"
 #include "engine/Decibels.h"
 #include "engine/FeedbackPair.h"
 #include "engine/FeedForwardPasses.h"
 #include "engine/HalfBandOversampling.h"
+#include "engine/KernelWidth.h"
 #include "engine/ParallelCompEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +12,17 @@ namespace
 {
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlock = 512;
+
+constexpr quendle::kernels::Width kWidths[] = { quendle::kernels::Width::sse2, quendle::kernels::Width::avx2,
+                                                quendle::kernels::Width::avx512 };
+
+// Whether the kernel width a benchmark forced is running; skips the benchmark where the CPU lacks it.
+bool widthRuns (benchmark::State& state, const quendle::kernels::ScopedWidth& forced)
+{
+    if (! forced.wasAccepted())
+        state.SkipWithError ("this CPU does not run that width");
+    return forced.wasAccepted();
+}
 
 // The plug-in's default settings: out trim -4 dB, side-chain 80 Hz, dry at 0 dB, each branch at
 // -6 dB with drive 5, no character switch, solo or mute.
@@ -80,6 +91,17 @@ void engineProcess (benchmark::State& state)
     state.SetLabel (hq ? "HQ on" : "HQ off");
 }
 
+// engineProcess with every vector path forced to one kernel width (second argument: SSE2, AVX2,
+// AVX-512, the last two where the CPU has them).
+void engineProcessAtWidth (benchmark::State& state)
+{
+    const auto width = kWidths[state.range (1)];
+    const quendle::kernels::ScopedWidth forced (width);
+    if (widthRuns (state, forced))
+        engineProcess (state);
+    state.SetLabel (std::string (state.range (0) != 0 ? "HQ on, " : "HQ off, ") + quendle::kernels::nameOf (width));
+}
+
 // Where a block's time goes: each model alone on the same material, at the same drive.
 void modelProcess (benchmark::State& state)
 {
@@ -129,23 +151,20 @@ void feedbackPairProcess (benchmark::State& state)
 }
 
 // The vector passes of the VCA and CHNL over one block, in each kernel: the scalar functions they
-// stand for (0), SSE2 (1), AVX2 (2, where the CPU has it). The serial rest of a model is its
+// stand for (0), SSE2 (1), AVX2 (2), AVX-512 (3), the last two where the CPU has them. The serial rest of a model is its
 // modelProcess time less these.
 void feedForwardPass (benchmark::State& state)
 {
     const int pass = (int) state.range (0), kernel = (int) state.range (1);
-    if (kernel == 2 && ! quendle::cpuHasAvx2())
-    {
-        state.SkipWithError ("no AVX2");
+    const quendle::kernels::ScopedWidth forced (kWidths[std::max (kernel - 1, 0)]);
+    if (! widthRuns (state, forced))
         return;
-    }
     const auto programme = makeProgramme (kBlock);
     std::vector<float> source (programme.getReadPointer (0), programme.getReadPointer (0) + kBlock);
     for (auto& x : source)
         x = pass == 2 ? 40.0f * std::abs (x) : x * x; // gain reductions in dB, or mean squares
     std::vector<float> data (kBlock);
     const quendle::LevelDetector rms { 48000.0, 1 };
-    const bool wide = kernel == 2;
 
     for (auto _ : state)
     {
@@ -155,14 +174,14 @@ void feedForwardPass (benchmark::State& state)
                 for (int i = 0; i < kBlock; ++i)
                     data[(size_t) i] = std::max (rms.levelOf (source[(size_t) i]), rms.levelOf (source[(size_t) (kBlock - 1 - i)]));
             else
-                quendle::feedforward::levelsOfStates (source.data(), source.data(), data.data(), kBlock, true, true, wide);
+                quendle::feedforward::levelsOfStates (source.data(), source.data(), data.data(), kBlock, true, true);
         }
         else
         {
             std::copy (source.begin(), source.end(), data.begin());
             if (kernel > 0)
-                (pass == 1 ? quendle::feedforward::levelsToTargets (data.data(), kBlock, 0.75f, 1.0f, wide)
-                           : quendle::feedforward::reductionsToGains (data.data(), kBlock, wide));
+                (pass == 1 ? quendle::feedforward::levelsToTargets (data.data(), kBlock, 0.75f, 1.0f)
+                           : quendle::feedforward::reductionsToGains (data.data(), kBlock));
             else if (pass == 1)
                 for (auto& x : data)
                     x = quendle::computeTargetGr (quendle::levelToDbInline (x), 0.75f, 1.0f);
@@ -174,7 +193,7 @@ void feedForwardPass (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     const char* passes[] = { "detector levels, stereo", "level and curve", "gain" };
-    const char* kernels[] = { "scalar", "SSE2", "AVX2" };
+    const char* kernels[] = { "scalar", "SSE2", "AVX2", "AVX-512" };
     state.SetLabel (std::string (passes[pass]) + ", " + kernels[kernel]);
 }
 
@@ -197,18 +216,15 @@ void colourStageProcess (benchmark::State& state)
 // One channel of the HQ path over one block: the up filter alone (0), up and down around a pass
 // that leaves the 2x samples as they are (1), with the FET colour's tanh in between (2), and the
 // tanh round trip on the filters' phases as the colour stage runs it (3), in each kernel: SSE2 (0),
-// AVX2 (1, where the CPU has it).
+// AVX2 (1), AVX-512 (2), the last two where the CPU has them.
 void oversamplerProcess (benchmark::State& state)
 {
     const int work = (int) state.range (0);
-    const bool wide = state.range (1) != 0;
-    if (wide && ! quendle::cpuHasAvx2())
-    {
-        state.SkipWithError ("no AVX2");
+    const auto width = kWidths[state.range (1)];
+    const quendle::kernels::ScopedWidth forced (width);
+    if (! widthRuns (state, forced))
         return;
-    }
     quendle::HalfBandOversampling os;
-    os.useAvx2 (wide);
     os.initProcessing (kBlock);
     const auto programme = makeProgramme (kBlock);
     std::vector<float> data (kBlock);
@@ -219,13 +235,12 @@ void oversamplerProcess (benchmark::State& state)
     {
         std::copy (programme.getReadPointer (0), programme.getReadPointer (0) + kBlock, data.begin());
         if (work == 3)
-            os.processPhasesInPlace (data.data(), kBlock, [wide] (float* phase, size_t n)
-                                     { quendle::tanhInPlace (phase, n, wide); });
+            os.processPhasesInPlace (data.data(), kBlock, [] (float* phase, size_t n) { quendle::tanhInPlace (phase, n); });
         else
         {
             auto up = os.processSamplesUp (block);
             if (work == 2)
-                quendle::tanhInPlace (up.getChannelPointer (0), up.getNumSamples(), wide);
+                quendle::tanhInPlace (up.getChannelPointer (0), up.getNumSamples());
             if (work > 0)
                 os.processSamplesDown (block);
         }
@@ -233,12 +248,17 @@ void oversamplerProcess (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     const char* works[] = { "up", "up and down", "up, tanh, down", "up, tanh, down by phases" };
-    state.SetLabel (std::string (works[work]) + (wide ? ", AVX2" : ", SSE2"));
+    state.SetLabel (std::string (works[work]) + ", " + quendle::kernels::nameOf (width));
 }
 
-// All four colour stages as the engine runs them, their low-passes stepped in one loop.
+// All four colour stages as the engine runs them, their low-passes stepped in one loop, in each kernel
+// width (second argument: SSE2, AVX2, AVX-512, the last two where the CPU has them).
 void colourBranchesProcess (benchmark::State& state)
 {
+    const auto width = kWidths[state.range (1)];
+    const quendle::kernels::ScopedWidth forced (width);
+    if (! widthRuns (state, forced))
+        return;
     std::array<quendle::ColorStage, quendle::ColorStage::kBranches> stages;
     for (size_t b = 0; b < stages.size(); ++b)
     {
@@ -260,7 +280,7 @@ void colourBranchesProcess (benchmark::State& state)
         quendle::ColorStage::processBranches (stages, left, right, kBlock, true);
         benchmark::DoNotOptimize (left[0]);
     }
-    state.SetLabel (state.range (0) != 0 ? "all four, HQ on" : "all four, HQ off");
+    state.SetLabel (std::string (state.range (0) != 0 ? "all four, HQ on, " : "all four, HQ off, ") + quendle::kernels::nameOf (width));
 }
 
 // The engine's own passes around the models and colour stages, on one chunk.
@@ -288,12 +308,13 @@ void enginePass (benchmark::State& state)
 } // namespace
 
 BENCHMARK (engineProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (engineProcessAtWidth)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (modelProcess)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (feedbackPairProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
-BENCHMARK (feedForwardPass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (feedForwardPass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (colourStageProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK (oversamplerProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK (colourBranchesProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversamplerProcess)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (colourBranchesProcess)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (enginePass)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

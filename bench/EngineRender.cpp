@@ -4,12 +4,17 @@
 // reports each part of the stream on its own: samples in float steps of the samples around them,
 // meter readings (dB) in float steps of the reading, so neither unit is measured against the other.
 //
-//   quendle_engine_render write <file>
-//   quendle_engine_render compare <file>
+//   quendle_engine_render write <file> [width]
+//   quendle_engine_render compare <file> [width]
+//
+// width (Sse2, Avx2, Avx512) forces every vector path to that kernel width; by default the engine
+// runs the widest this CPU has.
 
 #include "engine/Decibels.h"
+#include "engine/KernelWidth.h"
 #include "engine/ParallelCompEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +27,8 @@
 
 namespace
 {
+constexpr quendle::kernels::Width kWidths[] = { quendle::kernels::Width::sse2, quendle::kernels::Width::avx2,
+                                                quendle::kernels::Width::avx512 };
 constexpr double kRates[] = { 44100.0, 48000.0, 96000.0 };
 constexpr double kSecondsPerRender = 30.0;
 constexpr double kSecondsPerSetting = 0.2;
@@ -280,11 +287,26 @@ int compare (const std::vector<float>& expected, const Render& actual)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
+    if (argc < 3 || argc > 4 || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
     {
-        std::cerr << "usage: " << argv[0] << " write|compare <file>\n";
+        std::cerr << "usage: " << argv[0] << " write|compare <file> [Sse2|Avx2|Avx512]\n";
         return 2;
     }
+
+    using quendle::kernels::Width;
+    auto width = quendle::kernels::activeWidth();
+    if (argc == 4)
+    {
+        const auto named = std::find_if (std::begin (kWidths), std::end (kWidths),
+                                         [&] (Width w) { return std::strcmp (quendle::kernels::nameOf (w), argv[3]) == 0; });
+        if (named == std::end (kWidths) || ! quendle::kernels::forceWidth (*named))
+        {
+            std::cerr << argv[3] << ": not a kernel width this CPU runs\n";
+            return 2;
+        }
+        width = *named;
+    }
+    std::cout << "kernel width " << quendle::kernels::nameOf (width) << "\n";
 
     const auto stream = render();
     if (std::strcmp (argv[1], "write") == 0)

@@ -29,8 +29,6 @@ void ChannelComp::setFast (bool on) noexcept
 void ChannelComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                                int numSamples, bool stereo)
 {
-    // The float nearest 0.6666666, one step below the float nearest 2/3.
-    constexpr float slope = 0.6666666f;
-    runCompressor<false> (*this, inL, inR, outL, outR, numSamples, stereo, SoftKneeCurve { slope, 2.0f });
+    runFeedForward<kRmsDetector, kRateLimited> (*this, inL, inR, outL, outR, numSamples, stereo);
 }
 } // namespace quendle

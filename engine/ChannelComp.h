@@ -22,6 +22,14 @@ public:
     /** Attack 1 ms when on, 30 ms when off. */
     void setFast (bool on) noexcept;
 
+    /** Its detectors and release, fixed for the model's loop. */
+    static constexpr bool kRmsDetector = false;
+    static constexpr bool kRateLimited = false;
+
+    /** The static curve: 3:1 (the float nearest 0.6666666, one step below the float nearest 2/3)
+        with a 2 dB knee. */
+    SoftKneeCurve curve() const noexcept { return { 0.6666666f, 2.0f }; }
+
     double sampleRate = 44100.0;
     float driveGain = 1.0f;
     LevelDetector detectorL, detectorR;

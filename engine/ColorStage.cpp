@@ -3,9 +3,8 @@
 #include "engine/Decibels.h"
 #include "engine/DetectorParts.h"
 #include "engine/FastMath.h"
+#include "engine/KernelWidth.h"
 
-#include <cmath>
-#include <cstring>
 
 namespace quendle
 {
@@ -62,9 +61,15 @@ float ColorStage::shapeDriven (float u, int shapeIndex) noexcept
 {
     switch (shapeIndex)
     {
-        case 1: return shapeAsymmetric (u);
-        case 2: return std::tanh (u);
-        default: return shapeOdd (u);
+        case 1: shapeAsymmetric (u); return u;
+        case 2:
+        {
+            // The tanh of the blocks, so that one sample and a block agree whatever the C library does.
+            lanes::FloatLanes<4> v { u, u, u, u };
+            fastmath::tanhOf (v);
+            return v[0];
+        }
+        default: shapeOdd (u); return u;
     }
 }
 
@@ -98,41 +103,32 @@ void lowPassSideBySide (float* const* buffers, float* const* states, const float
 enum class Curve { odd, asymmetric, tanh };
 
 template <Curve curve, typename Floats>
-inline __attribute__ ((always_inline)) Floats shapeCurve (Floats u) noexcept
+QUENDLE_LANES_INLINE void shapeCurve (Floats& u) noexcept
 {
     if constexpr (curve == Curve::tanh)
-        return fastmath::tanhLanes (u);
+        fastmath::tanhOf (u);
     else if constexpr (curve == Curve::asymmetric)
-        return ColorStage::shapeAsymmetric (u);
+        ColorStage::shapeAsymmetric (u);
     else
-        return ColorStage::shapeOdd (u);
+        ColorStage::shapeOdd (u);
 }
 
-// A shaper over a buffer a vector at a time; the last few samples go through a zero-padded vector.
 template <Curve curve, typename Floats>
-inline __attribute__ ((always_inline)) void shapeLanes (float* data, size_t numSamples, float driveGain,
-                                                        float outputGain) noexcept
+QUENDLE_LANES_INLINE void shapeLanes (float* data, size_t numSamples, float driveGain, float outputGain) noexcept
 {
-    constexpr size_t width = sizeof (Floats) / sizeof (float);
-    size_t i = 0;
-    for (; i + width <= numSamples; i += width)
+    lanes::forEachVector<Floats> (numSamples, [=] (size_t i, auto count) QUENDLE_LANE_STEP
     {
         Floats v;
-        std::memcpy (&v, data + i, sizeof v);
-        v = shapeCurve<curve> (v * driveGain) * outputGain;
-        std::memcpy (data + i, &v, sizeof v);
-    }
-    if (i < numSamples)
-    {
-        Floats v {};
-        std::memcpy (&v, data + i, (numSamples - i) * sizeof (float));
-        v = shapeCurve<curve> (v * driveGain) * outputGain;
-        std::memcpy (data + i, &v, (numSamples - i) * sizeof (float));
-    }
+        lanes::loadFirst (v, data + i, count);
+        v *= driveGain;
+        shapeCurve<curve> (v);
+        v *= outputGain;
+        lanes::storeFirst (data + i, v, count);
+    });
 }
 
 template <typename Floats>
-inline __attribute__ ((always_inline)) void shapeBuffer (float* data, size_t numSamples, float driveGain,
+QUENDLE_LANES_INLINE void shapeBuffer (float* data, size_t numSamples, float driveGain,
                                                          float outputGain, int shapeIndex) noexcept
 {
     switch (shapeIndex)
@@ -145,32 +141,31 @@ inline __attribute__ ((always_inline)) void shapeBuffer (float* data, size_t num
 
 void shapeBufferSse2 (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept
 {
-    shapeBuffer<fastmath::FloatLanes4> (data, numSamples, driveGain, outputGain, shapeIndex);
+    shapeBuffer<lanes::FloatLanes<4>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
-// AVX2 without FMA: a fused multiply-add would round differently from the C library and from the
-// four-lane path.
 __attribute__ ((target ("avx2"))) void shapeBufferAvx2 (float* data, size_t numSamples, float driveGain,
                                                        float outputGain, int shapeIndex) noexcept
 {
-    shapeBuffer<fastmath::FloatLanes8> (data, numSamples, driveGain, outputGain, shapeIndex);
+    shapeBuffer<lanes::FloatLanes<8>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
-void shapeBufferWith (bool wide, float* data, size_t numSamples, float driveGain, float outputGain,
-                      int shapeIndex) noexcept
+__attribute__ ((target ("avx512f"))) void shapeBufferAvx512 (float* data, size_t numSamples, float driveGain,
+                                                            float outputGain, int shapeIndex) noexcept
 {
-    (wide ? shapeBufferAvx2 : shapeBufferSse2) (data, numSamples, driveGain, outputGain, shapeIndex);
+    shapeBuffer<lanes::FloatLanes<16>> (data, numSamples, driveGain, outputGain, shapeIndex);
+}
+
+void shapeBufferInActiveWidth (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept
+{
+    constexpr kernels::PerWidth<decltype (shapeBufferSse2)> kernel { shapeBufferSse2, shapeBufferAvx2, shapeBufferAvx512 };
+    kernel.chosen() (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 } // namespace
 
-void tanhInPlace (float* data, size_t numSamples, bool wide) noexcept
+void tanhInPlace (float* data, size_t numSamples) noexcept
 {
-    shapeBufferWith (wide && cpuHasAvx2(), data, numSamples, 1.0f, 1.0f, 2);
-}
-
-void ColorStage::useAvx2 (bool on) noexcept
-{
-    avx2 = on && cpuHasAvx2();
+    shapeBufferInActiveWidth (data, numSamples, 1.0f, 1.0f, 2);
 }
 
 void ColorStage::processBlock (float* left, float* right, int numSamples, bool stereo) noexcept
@@ -230,7 +225,7 @@ void ColorStage::shapeAndTrim (float* data, int numSamples, Oversampler2x& os, f
     // The drive gain is fixed for the block; only the shaping itself runs per sample.
     const float gain = driveGain();
     const auto shapeAll = [this, gain] (float* samples, size_t n, float outputGain)
-    { shapeBufferWith (avx2, samples, n, gain, outputGain, params.shape); };
+    { shapeBufferInActiveWidth (samples, n, gain, outputGain, params.shape); };
 
     if (hq)
     {

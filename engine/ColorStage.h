@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/CpuFeatures.h"
-#include "engine/FastMath.h"
+#include "engine/Lanes.h"
 #include "engine/Oversampler2x.h"
 
 #include <array>
@@ -20,9 +19,8 @@ struct ColorParams
 /** The fixed colour of a branch (0 VCA .. 3 CHNL, clamped). */
 ColorParams defaultColorParams (int branch) noexcept;
 
-/** tanh over a buffer, bit for bit as std::tanh on each sample: eight lanes at a time where wide
-    (the CPU must have AVX2), four otherwise. */
-void tanhInPlace (float* data, size_t numSamples, bool wide) noexcept;
+/** tanh over a buffer, bit for bit as std::tanh on each sample, in the process's kernel width. */
+void tanhInPlace (float* data, size_t numSamples) noexcept;
 
 /** One-pole low-pass, drive into a waveshaper (optionally at 2x rate), output trim. */
 class ColorStage
@@ -45,9 +43,6 @@ public:
     static void processBranches (std::array<ColorStage, kBranches>& stages, const std::array<float*, kBranches>& left,
                                  const std::array<float*, kBranches>& right, int numSamples, bool stereo) noexcept;
 
-    /** Chooses the eight-lane shapers (where the CPU has AVX2) or the four-lane ones, for tests of both. */
-    void useAvx2 (bool on) noexcept;
-
     double sampleRate = 44100.0;
     bool hq = false;
     float extraDriveDb = 0.0f;
@@ -58,22 +53,24 @@ public:
     float lpStateR = 0.0f;
     Oversampler2x osL, osR;
 
-    /** The cubic curves, for one float or for lanes of them. */
+    /** The cubic curves, in place, for one float or for lanes of them. */
     template <typename T>
-    static inline __attribute__ ((always_inline)) T shapeOdd (T u) noexcept
+    static QUENDLE_LANES_INLINE void shapeOdd (T& u) noexcept
     {
-        const T c = clampForCubic (u);
+        T c;
+        clampForCubic (u, c);
         constexpr float cubic = -1.0f / 6.0f;
-        return c + cubic * c * c * c;
+        u = c + cubic * c * c * c;
     }
 
     template <typename T>
-    static inline __attribute__ ((always_inline)) T shapeAsymmetric (T u) noexcept
+    static QUENDLE_LANES_INLINE void shapeAsymmetric (T& u) noexcept
     {
-        const T c = clampForCubic (u);
+        T c;
+        clampForCubic (u, c);
         constexpr float quadratic = -0.12f;
         constexpr float cubic = -1.0f / 6.0f;
-        return c + quadratic * c * c + cubic * c * c * c;
+        u = c + quadratic * c * c + cubic * c * c * c;
     }
 
 private:
@@ -83,16 +80,13 @@ private:
 
     // As std::clamp to [-1.5, 1.5], NaN passing through, written so that it also serves lanes.
     template <typename T>
-    static inline __attribute__ ((always_inline)) T clampForCubic (T u) noexcept
+    static QUENDLE_LANES_INLINE void clampForCubic (const T& u, T& c) noexcept
     {
-        const T low = T {} - 1.5f, high = T {} + 1.5f;
-        const T c = fastmath::selectLanes<T> (u < low, low, u);
-        return fastmath::selectLanes<T> (high < c, high, c);
+        c = u < -1.5f ? -1.5f : u;
+        c = 1.5f < c ? 1.5f : c;
     }
 
     void shapeBlock (float* left, float* right, int numSamples, bool stereo) noexcept;
     void shapeAndTrim (float* data, int numSamples, Oversampler2x& os, float trimGain) noexcept;
-
-    bool avx2 = cpuHasAvx2();
 };
 } // namespace quendle

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/CpuFeatures.h"
 #include "engine/DetectorParts.h"
 #include "engine/FastMath.h"
 #include "engine/FeedForwardPasses.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
-#include <type_traits>
 
 namespace quendle
 {
@@ -26,25 +26,38 @@ inline float grToGain (float grDb) noexcept
     return std::exp (-kNepersPerDb * grDb);
 }
 
-/** The same as levelToDb and grToGain to float rounding, inline and free of library calls, so a
-    pass over a buffer vectorises. Only the feed-forward models use them: the feedback models' loop
-    turns a difference of one rounding step anywhere on its path into audible differences within a
-    second (their gain chatters from sample to sample at the fastest attacks), so their arithmetic
-    stays exactly as it is. */
-inline float levelToDbInline (float level) noexcept
+/** The same as levelToDb and grToGain to float rounding, for a float (N = 1) or lanes of them,
+    inline and free of library calls. Only the feed-forward models use them: the feedback models'
+    loop turns a difference of one rounding step anywhere on its path into audible differences
+    within a second (their gain chatters from sample to sample at the fastest attacks), so their
+    arithmetic stays exactly as it is. */
+template <int N>
+QUENDLE_LANES_INLINE void levelToDbOf (const lanes::FloatLanes<N>& level, lanes::FloatLanes<N>& db) noexcept
 {
+    lanes::DoubleLanes<N> logLevel;
+    fastmath::naturalLogOf<N> (level + 1e-9f, logLevel);
+    lanes::FloatLanes<N> logLevelAsFloat;
+    lanes::convert (logLevel, logLevelAsFloat);
     // A level that overflowed (an RMS state past the float range after one huge sample) must come
     // out non-finite, as through the library's log, so the engine's output guard sees it and
     // resets; the inline log alone turns it into a finite number and the state stays poisoned.
     // For a finite level the added term is an exact zero.
-    const float zeroIfFinite = level - level;
-    return kDbPerNeper * static_cast<float> (fastmath::naturalLog (level + 1e-9f)) + 18.0f + zeroIfFinite;
+    db = kDbPerNeper * logLevelAsFloat + 18.0f + (level - level);
 }
 
-inline float grToGainInline (float grDb) noexcept
+template <int N>
+QUENDLE_LANES_INLINE void grToGainOf (const lanes::FloatLanes<N>& grDb, lanes::FloatLanes<N>& gain) noexcept
 {
-    return static_cast<float> (fastmath::exponential (-kNepersPerDb * grDb));
+    lanes::DoubleLanes<N> scaled;
+    lanes::convert (lanes::FloatLanes<N> (-kNepersPerDb * grDb), scaled);
+    lanes::DoubleLanes<N> result;
+    fastmath::exp2Of32ndsOf<N> (scaled * fastmath::k32Log2e, result);
+    lanes::convert (result, gain);
 }
+
+inline float levelToDbInline (float level) noexcept { return lanes::onOneLane<levelToDbOf<1>, float> (level); }
+
+inline float grToGainInline (float grDb) noexcept { return lanes::onOneLane<grToGainOf<1>, float> (grDb); }
 
 /** The state a model's loop works on. Local copies: as far as the compiler knows the outputs could
     alias the model's state, which would send every state update through memory on the serial
@@ -73,6 +86,17 @@ struct LoopState
     float driveGain;
     float g;
 };
+
+/** Whether no two of the buffers of n floats overlap (null ones are left out), as loops that keep
+    their state in registers across buffers assume. Two inputs may be the same buffer. */
+inline bool buffersApart (std::initializer_list<const float*> buffers, int n) noexcept
+{
+    for (auto i = buffers.begin(); i != buffers.end(); ++i)
+        for (auto j = i + 1; j != buffers.end(); ++j)
+            if (*i != nullptr && *j != nullptr && *i < *j + n && *j < *i + n)
+                return false;
+    return true;
+}
 
 /** One feedback model's chain, a sample per step: the detector hears the previous output, so every
     step waits on the one before and the whole chain runs sample by sample. `Model` provides
@@ -137,6 +161,8 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
                       const float* inL, const float* inR, float* aL, float* aR, float* bL, float* bR,
                       int numSamples) noexcept
 {
+    jassert (buffersApart ({ inL, aL, bL, stereo ? inR : nullptr, stereo ? aR : nullptr, stereo ? bR : nullptr },
+                           numSamples));
     FeedbackChain<stereo, ModelA, CurveA> chainA (a, curveA);
     FeedbackChain<stereo, ModelB, CurveB> chainB (b, curveB);
     for (int i = 0; i < numSamples; ++i)
@@ -153,118 +179,146 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
     curve, and the exponential run in vector passes of their own (feedforward::) instead of
     lengthening one serial chain. Two stretches are in flight: the ballistics of one step along with
     the filters and detectors of the next, so those two serial chains overlap. The arithmetic of
-    every sample is the same as in one loop of the per-sample functions. `curve` is a SoftKneeCurve. */
-template <bool stereo, bool rms, bool limited, typename Model, typename Curve>
-void runFeedForwardPasses (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                           int numSamples, Curve& curve) noexcept
-{
-    constexpr int stretch = 64;
-    static_assert (stretch % feedforward::kLanes == 0);
-    // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
-    float stateL[stretch] {}, stateR[stretch] {};
-    float work[2][stretch] {};
-    const bool wide = cpuHasAvx2();
-    LoopState<Model> st (m);
+    every sample is the same as in one loop of the per-sample functions.
 
-    const auto detect = [&] (int index) noexcept
+    runStretches drives one or more of these, and at every sample whatever else should run in the
+    same loop. Each input sample is read before the same index is written (the buffers may be
+    shared), and the stretch ahead has been read already. */
+template <bool stereo, bool rms, bool limited, typename Model>
+class FeedForwardStretches
+{
+public:
+    static constexpr int kStretch = 64;
+
+    FeedForwardStretches (Model& model, const float* inputL, const float* inputR, float* outputL, float* outputR) noexcept
+        : m (model), st (model), curve (model.curve()), inL (inputL), inR (inputR), outL (outputL), outR (outputR)
     {
-        const int i = index % stretch;
+    }
+
+    /** Detects the first n samples (the first stretch) and takes their targets. */
+    void begin (int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            detect (i);
+        targetsOfStates (work[0], n);
+    }
+
+    /** Sample i of the current stretch through the ballistics. */
+    void stepBallistics (int i) noexcept { work[current][i] = std::max (st.ballistics.template processSingle<limited> (work[current][i]), 0.0f); }
+
+    /** Input sample `index`, in the stretch ahead, through the filters and detectors. */
+    void detect (int index) noexcept
+    {
+        const int i = index % kStretch;
         stateL[i] = st.detectorL.template step<rms> (st.hpf.processLeft (inL[index] * st.driveGain));
         if constexpr (stereo)
             stateR[i] = st.detectorR.template step<rms> (st.hpf.processRight (inR[index] * st.driveGain));
-    };
-    const auto targetsOfStates = [&] (float* targets, int n) noexcept
-    {
-        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo, wide);
-        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb, wide);
-    };
+    }
 
-    const int first = std::min (stretch, numSamples);
-    for (int i = 0; i < first; ++i)
-        detect (i);
-    targetsOfStates (work[0], first);
-
-    for (int start = 0, current = 0; start < numSamples; start += stretch, current ^= 1)
+    /** After the current stretch of n samples from start, with `ahead` samples of the next detected:
+        the next stretch's targets, this one's gains and output samples. */
+    void endStretch (int start, int n, int ahead) noexcept
     {
-        const int n = std::min (stretch, numSamples - start);
-        const int next = std::clamp (numSamples - start - stretch, 0, stretch);
         float* w = work[current];
-
-        int i = 0;
-        for (; i < next; ++i)
-        {
-            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
-            detect (start + stretch + i);
-        }
-        for (; i < n; ++i)
-            w[i] = std::max (st.ballistics.template processSingle<limited> (w[i]), 0.0f);
         st.g = w[n - 1];
-
-        if (next > 0)
-            targetsOfStates (work[current ^ 1], next);
-        feedforward::reductionsToGains (w, n, wide);
-
-        // Each input sample is read before the same index is written (the buffers may be shared),
-        // and the stretch ahead has been read already.
-        for (i = 0; i < n; ++i)
+        if (ahead > 0)
+            targetsOfStates (work[current ^ 1], ahead);
+        feedforward::reductionsToGains (w, n);
+        for (int i = 0; i < n; ++i)
         {
             outL[start + i] = inL[start + i] * st.driveGain * w[i];
             if constexpr (stereo)
                 outR[start + i] = inR[start + i] * st.driveGain * w[i];
         }
+        current ^= 1;
     }
-    st.storeInto (m);
-}
 
-/** The feed-forward passes with the settings that hold for the whole block (channels, detector
-    mode, release rate limit) as template arguments, so the serial loop tests none of them per
-    sample. Both detectors share their mode; these models never use dual release. */
-template <typename Model, typename Curve>
-void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
-                     bool stereo, Curve& curve) noexcept
+    void storeIntoModel() const noexcept { st.storeInto (m); }
+
+private:
+    void targetsOfStates (float* targets, int n) noexcept
+    {
+        feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo);
+        feedforward::levelsToTargets (targets, n, curve.slope, curve.kneeDb);
+    }
+
+    Model& m;
+    LoopState<Model> st;
+    SoftKneeCurve curve;
+    const float* inL;
+    const float* inR;
+    float* outL;
+    float* outR;
+    // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
+    float stateL[kStretch] {}, stateR[kStretch] {};
+    float work[2][kStretch] {};
+    int current = 0;
+};
+
+/** Runs numSamples through the stretches of each of `models` (FeedForwardStretches), calling
+    alongside (i) for every sample i in the same loop, before that sample's steps. */
+template <typename Alongside, typename... Stretches>
+void runStretches (int numSamples, Alongside&& alongside, Stretches&... models) noexcept
 {
-    const auto run = [&] (auto stereoTag, auto rmsTag, auto limitedTag)
+    constexpr int stretch = 64;
+    static_assert (((Stretches::kStretch == stretch) && ...));
+    (models.begin (std::min (stretch, numSamples)), ...);
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        runFeedForwardPasses<decltype (stereoTag)::value, decltype (rmsTag)::value, decltype (limitedTag)::value> (
-            m, inL, inR, outL, outR, numSamples, curve);
-    };
-    const auto withLimit = [&] (auto stereoTag, auto rmsTag)
-    {
-        if (m.ballistics.rateLimit)
-            run (stereoTag, rmsTag, std::true_type {});
-        else
-            run (stereoTag, rmsTag, std::false_type {});
-    };
-    const auto withDetector = [&] (auto stereoTag)
-    {
-        if (m.detectorL.mode == 1)
-            withLimit (stereoTag, std::true_type {});
-        else
-            withLimit (stereoTag, std::false_type {});
-    };
-    if (stereo)
-        withDetector (std::true_type {});
-    else
-        withDetector (std::false_type {});
+        const int n = std::min (stretch, numSamples - start);
+        const int ahead = std::clamp (numSamples - start - stretch, 0, stretch);
+        int i = 0;
+        for (; i < ahead; ++i)
+        {
+            alongside (start + i);
+            (models.stepBallistics (i), ...);
+            (models.detect (start + stretch + i), ...);
+        }
+        for (; i < n; ++i)
+        {
+            alongside (start + i);
+            (models.stepBallistics (i), ...);
+        }
+        (models.endStretch (start, n, ahead), ...);
+    }
+    (models.storeIntoModel(), ...);
 }
 
-template <bool feedback, typename Model, typename Curve>
-void runCompressor (Model& m, const float* inL, const float* inR, float* outL, float* outR,
-                    int numSamples, bool stereo, Curve&& curve) noexcept
+/** A feed-forward model's block: its detector mode (`rms`) and release rate limit (`limited`)
+    are fixed by the model, so each model compiles only its own loop, which tests neither per
+    sample. Both detectors share that mode; these models never use dual release. */
+template <bool rms, bool limited, typename Model>
+void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                     bool stereo) noexcept
+{
+    jassert (m.detectorL.mode == (rms ? 1 : 0) && m.detectorR.mode == m.detectorL.mode);
+    jassert (m.ballistics.rateLimit == limited && ! m.ballistics.dualRelease);
+    if (numSamples <= 0)
+        return;
+    const auto nothingElse = [] (int) noexcept {};
+    if (stereo)
+    {
+        FeedForwardStretches<true, rms, limited, Model> stretches (m, inL, inR, outL, outR);
+        runStretches (numSamples, nothingElse, stretches);
+    }
+    else
+    {
+        FeedForwardStretches<false, rms, limited, Model> stretches (m, inL, inR, outL, outR);
+        runStretches (numSamples, nothingElse, stretches);
+    }
+}
+
+/** A feedback model's block. */
+template <typename Model, typename Curve>
+void runFeedback (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                  bool stereo, Curve curve) noexcept
 {
     if (numSamples <= 0)
         return;
-    if constexpr (feedback)
-    {
-        if (stereo)
-            runFeedbackLoop<true> (m, inL, inR, outL, outR, numSamples, curve);
-        else
-            runFeedbackLoop<false> (m, inL, inR, outL, outR, numSamples, curve);
-    }
+    if (stereo)
+        runFeedbackLoop<true> (m, inL, inR, outL, outR, numSamples, curve);
     else
-    {
-        runFeedForward (m, inL, inR, outL, outR, numSamples, stereo, curve);
-    }
+        runFeedbackLoop<false> (m, inL, inR, outL, outR, numSamples, curve);
 }
 
 /** The preparation all models share: rate everywhere, followers and side-chain filter cleared. */

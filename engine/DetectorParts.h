@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,17 +13,23 @@ float timeCoefficient (float timeMs, double sampleRate) noexcept;
 /** 1 - exp(-2 pi hz / rate): one-pole low/high-pass coefficient. */
 float onePoleCoefficient (float hz, double sampleRate) noexcept;
 
-/** Soft-knee static curve shared by all models: target gain reduction in dB. Inline: it sits on
-    every model's per-sample path. */
-inline float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept
+/** Soft-knee static curve shared by all models: target gain reduction in dB, for a float or for
+    lanes of them. For a float only the piece that applies is computed; lanes compute all three and
+    pick per lane. A NaN falls through both comparisons to the quadratic either way. */
+template <typename T>
+QUENDLE_LANES_INLINE void targetGrOf (const T& levelDb, float slope, float kneeDb, T& target) noexcept
 {
     const float halfKnee = kneeDb * 0.5f;
-    if (levelDb <= -halfKnee)
-        return 0.0f;
-    if (levelDb >= halfKnee)
-        return slope * levelDb;
-    const float x = levelDb + halfKnee;
-    return slope * x * x / (2.0f * kneeDb);
+    const T x = levelDb + halfKnee;
+    target = levelDb <= -halfKnee ? T {} : (levelDb >= halfKnee ? slope * levelDb : slope * x * x / (2.0f * kneeDb));
+}
+
+/** Inline: it sits on every model's per-sample path. */
+inline float computeTargetGr (float levelDb, float slope, float kneeDb) noexcept
+{
+    float target;
+    targetGrOf (levelDb, slope, kneeDb, target);
+    return target;
 }
 
 /** The static curve with one slope and knee, as a feed-forward model hands it to its passes. */

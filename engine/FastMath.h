@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -82,121 +84,129 @@ constexpr std::array<double, 32> makeExp2Table()
 inline constexpr auto kLogSlicesTable = makeLogSlices();
 inline constexpr auto kExp2Table = makeExp2Table(); // 2^(j/32)
 
-template <typename To, typename From>
-inline To bitsAs (From from) noexcept
-{
-    static_assert (sizeof (To) == sizeof (From));
-    To to;
-    std::memcpy (&to, &from, sizeof to);
-    return to;
-}
 } // namespace detail
 
-/** ln(x) for a positive finite float. */
-inline double naturalLog (float x) noexcept
+/** ln of each lane, for positive finite floats, in double. */
+template <int N>
+QUENDLE_LANES_INLINE void naturalLogOf (const lanes::FloatLanes<N>& x, lanes::DoubleLanes<N>& result) noexcept
 {
     using namespace detail;
-    const auto ix = bitsAs<std::uint32_t> (x);
-    const std::uint32_t offsetBits = ix - kLogOffset;
-    const int slice = (int) ((offsetBits >> 19) % kLogSlices);
-    const int exponent = (int) (std::int32_t) offsetBits >> 23; // arithmetic: x below the offset is negative
-    const double z = (double) bitsAs<float> (ix - (offsetBits & 0xff800000u));
+    lanes::UIntLanes<N> ix;
+    lanes::bitCast (x, ix);
+    const lanes::UIntLanes<N> offsetBits = ix - kLogOffset;
+    const lanes::UIntLanes<N> slice = (offsetBits >> 19) % (std::uint32_t) kLogSlices;
+    lanes::IntLanes<N> exponent; // arithmetic shift: x below the offset has a negative exponent
+    lanes::bitCast (offsetBits, exponent);
+    exponent >>= 23;
+    lanes::FloatLanes<N> reduced;
+    lanes::bitCast (lanes::UIntLanes<N> (ix - (offsetBits & 0xff800000u)), reduced);
+    lanes::DoubleLanes<N> z, exponentAsDouble;
+    lanes::convert (reduced, z);
+    lanes::convert (exponent, exponentAsDouble);
 
-    const auto& s = kLogSlicesTable[(size_t) slice];
-    const double r = z * s.invC - 1.0; // |r| < 0.032
+    lanes::DoubleLanes<N> invC, logC;
+    for (int j = 0; j < N; ++j)
+    {
+        const auto& s = kLogSlicesTable[slice[j]];
+        invC[j] = s.invC;
+        logC[j] = s.logC;
+    }
+
+    const lanes::DoubleLanes<N> r = z * invC - 1.0; // |r| < 0.032
     // ln(1 + r) to the sixth power of r, in Estrin's order to keep the chain short.
-    const double r2 = r * r;
-    const double low = r + r2 * (-0.5 + r * (1.0 / 3.0));
-    const double high = -0.25 + r * 0.2 + r2 * (-1.0 / 6.0);
-    return (s.logC + exponent * kLn2) + (low + (r2 * r2) * high);
+    const lanes::DoubleLanes<N> r2 = r * r;
+    const lanes::DoubleLanes<N> low = r + r2 * (-0.5 + r * (1.0 / 3.0));
+    const lanes::DoubleLanes<N> high = -0.25 + r * 0.2 + r2 * (-1.0 / 6.0);
+    result = (logC + exponentAsDouble * kLn2) + (low + (r2 * r2) * high);
 }
 
-/** 2^(scaled / 32) for scaled within +-32000 (beyond, it is limited to that; floats end long before).
-    Callers fold their own scaling into the one multiplication that makes `scaled`. */
-inline double exp2Of32nds (double scaled) noexcept
+/** 2^(scaled / 32) of each lane, for scaled within +-32000 (beyond, it is limited to that; floats
+    end long before). Callers fold their own scaling into the one multiplication that makes `scaled`. */
+template <int N>
+QUENDLE_LANES_INLINE void exp2Of32ndsOf (const lanes::DoubleLanes<N>& scaled, lanes::DoubleLanes<N>& result) noexcept
 {
     using namespace detail;
     constexpr double shift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
-    const double limited = std::clamp (scaled, -32000.0, 32000.0);
-    const double shifted = limited + shift;
-    const double whole = shifted - shift;
-    const double f = limited - whole; // in [-0.5, 0.5]
-    const auto bits = bitsAs<std::uint64_t> (shifted);
+    // std::clamp's comparisons, so a NaN stays a NaN.
+    lanes::DoubleLanes<N> limited = scaled < -32000.0 ? -32000.0 : scaled;
+    limited = 32000.0 < limited ? 32000.0 : limited;
+    const lanes::DoubleLanes<N> shifted = limited + shift;
+    const lanes::DoubleLanes<N> whole = shifted - shift;
+    const lanes::DoubleLanes<N> f = limited - whole; // in [-0.5, 0.5]
+    lanes::UInt64Lanes<N> bits;
+    lanes::bitCast (shifted, bits);
 
     // 2^(whole / 32) from the table and the exponent; 2^(f / 32) from its series to the fourth power.
-    const auto power = bitsAs<std::uint64_t> (kExp2Table[bits % 32]) + ((bits >> 5) << 52);
+    lanes::UInt64Lanes<N> powerBits;
+    for (int j = 0; j < N; ++j)
+        powerBits[j] = __builtin_bit_cast (std::uint64_t, kExp2Table[bits[j] % 32]);
+    powerBits += (bits >> 5) << 52;
+    lanes::DoubleLanes<N> power;
+    lanes::bitCast (powerBits, power);
+
     constexpr double a = kLn2 / 32.0;
     constexpr double c1 = a, c2 = a * a / 2.0, c3 = a * a * a / 6.0, c4 = a * a * a * a / 24.0;
-    const double f2 = f * f;
-    const double poly = (1.0 + f * c1) + f2 * (c2 + f * c3 + f2 * c4);
-    return bitsAs<double> (power) * poly;
+    const lanes::DoubleLanes<N> f2 = f * f;
+    const lanes::DoubleLanes<N> poly = (1.0 + f * c1) + f2 * (c2 + f * c3 + f2 * c4);
+    result = power * poly;
 }
+
+/** ln(x) for a positive finite float. */
+inline double naturalLog (float x) noexcept { return lanes::onOneLane<naturalLogOf<1>, double> (x); }
+
+/** 2^(scaled / 32), as exp2Of32ndsOf. */
+inline double exp2Of32nds (double scaled) noexcept { return lanes::onOneLane<exp2Of32ndsOf<1>, double> (scaled); }
 
 inline constexpr double k32Log2e = 32.0 * 1.4426950408889634074;
 
 /** e^x. */
 inline double exponential (double x) noexcept { return exp2Of32nds (x * k32Log2e); }
 
-
-/** Floats side by side in one register: four with SSE2 (every x86-64 has it), eight with AVX2. */
-using FloatLanes4 = float __attribute__ ((vector_size (16)));
-using FloatLanes8 = float __attribute__ ((vector_size (32)));
-
-/** The lanes of int (or of unsigned) that match a vector of floats; floats compare to these masks. */
-template <typename Floats>
-using IntLanesOf = decltype (Floats {} < Floats {});
-
-template <std::size_t Bytes>
-struct UIntLanes
-{
-    typedef std::uint32_t type __attribute__ ((vector_size (Bytes)));
-};
-
-template <typename Floats>
-using UIntLanesOf = typename UIntLanes<sizeof (Floats)>::type;
-
-/** Per lane, a where the mask is set and b elsewhere. */
-template <typename Floats>
-inline __attribute__ ((always_inline)) Floats selectLanes (IntLanesOf<Floats> mask, Floats a, Floats b) noexcept
-{
-    return mask ? a : b;
-}
-
-/** tanh of every lane, bit for bit as the C library's float tanh (glibc 2.36) on each, NaN payloads,
-    infinities, denormals and signed zeros included. That result is tied to its order of float
-    operations, so this follows it step by step: tanh(x) = 1 - 2 / (expm1(2|x|) + 2) for |x| >= 1 and
-    -expm1(-2|x|) / (expm1(-2|x|) + 2) below, with the sign put back; expm1(a) reduces a to
-    r = a - k ln2 (ln2 split in two, the low part kept as a correction c), takes a rational
+/** tanh of every lane, in place, bit for bit as the C library's float tanh (glibc 2.36) on each, NaN
+    payloads, infinities, denormals and signed zeros included. That result is tied to its order of
+    float operations, so this follows it step by step: tanh(x) = 1 - 2 / (expm1(2|x|) + 2) for
+    |x| >= 1 and -expm1(-2|x|) / (expm1(-2|x|) + 2) below, with the sign put back; expm1(a) reduces a
+    to r = a - k ln2 (ln2 split in two, the low part kept as a correction c), takes a rational
     approximation of e^r - 1 and scales it back by 2^k. Every range is computed in every lane and
-    chosen per lane, so there are no branches; built without fused multiply-add, as the library is. */
+    chosen per lane, so there are no branches. */
 template <typename Floats>
-inline __attribute__ ((always_inline)) Floats tanhLanes (Floats x) noexcept
+QUENDLE_LANES_INLINE void tanhOf (Floats& lanesInOut) noexcept
 {
-    using Ints = IntLanesOf<Floats>;
-    const auto splat = [] (float value) { return Floats {} + value; };
+    using Ints = decltype (Floats {} < Floats {});
+    using UInts = typename lanes::LanesOf<std::uint32_t, lanes::laneCount<Floats>>::type;
+    const Floats x = lanesInOut;
 
-    const Ints bits = (Ints) x;
+    Ints bits;
+    lanes::bitCast (x, bits);
     const Ints magnitudeBits = bits & 0x7fffffff;
-    const Floats magnitude = (Floats) magnitudeBits;
+    Floats magnitude;
+    lanes::bitCast (magnitudeBits, magnitude);
     const Ints atLeastOne = magnitudeBits >= 0x3f800000;
 
     // expm1 of a: a in [2, 44) where |x| >= 1, in (-2, -2^-54] below.
-    const Floats a = selectLanes<Floats> (atLeastOne, magnitude + magnitude, magnitude * -2.0f);
-    const Ints aBits = (Ints) a & 0x7fffffff;
+    const Floats a = atLeastOne ? magnitude + magnitude : magnitude * -2.0f;
+    Ints aBits;
+    lanes::bitCast (a, aBits);
+    aBits &= 0x7fffffff;
     const Ints aPositive = a > 0.0f;
 
     // k: none up to ln2 / 2, -1 up to 1.5 ln2 (only negative a lands there), else the nearest
-    // integer to a / ln2, rounded by truncating a +- 0.5.
+    // integer to a / ln2, rounded by truncating a +- 0.5. Lanes whose k is not taken (a beyond the
+    // int range, or NaN) are clamped first, since their conversion to int would be undefined.
     constexpr float invLn2 = 1.4426950216f;   // 0x3fb8aa3b
     constexpr float ln2High = 0.693138123f;   // 0x3f317180: k * ln2High is exact
     constexpr float ln2Low = 9.05800061e-06f; // 0x3717f7d1
-    const Floats half = selectLanes<Floats> (aPositive, splat (0.5f), splat (-0.5f));
-    const Ints rounded = __builtin_convertvector (a * invLn2 + half, Ints);
+    Floats beforeRounding = a * invLn2 + (aPositive ? 0.5f : -0.5f);
+    beforeRounding = beforeRounding > -256.0f ? beforeRounding : -256.0f; // NaN too
+    beforeRounding = beforeRounding < 256.0f ? beforeRounding : 256.0f;
+    Ints rounded;
+    lanes::convert (beforeRounding, rounded);
     const Ints noReduction = aBits <= 0x3eb17218;
     const Ints reducedByOne = aBits <= 0x3f851591;
-    const Ints k = noReduction ? Ints {} : (reducedByOne ? Ints {} - 1 : rounded);
+    const Ints k = noReduction ? 0 : (reducedByOne ? -1 : rounded);
 
-    const Floats kf = __builtin_convertvector (k, Floats);
+    Floats kf;
+    lanes::convert (k, kf);
     const Floats high = a - kf * ln2High;
     const Floats low = kf * ln2Low;
     const Floats r = high - low;
@@ -217,28 +227,40 @@ inline __attribute__ ((always_inline)) Floats tanhLanes (Floats x) noexcept
 
     // Scaling by 2^k adds k to the exponent; 1 - 2^-k or 2^-k is folded in before, where it keeps bits.
     // In unsigned lanes: k is out of range, and the sums wrap, in lanes whose result is not taken.
-    using UInts = UIntLanesOf<Floats>;
-    const UInts kExponent = (UInts) k << 23u;
-    const Floats twoToMinusK = (Floats) ((0x7fu - (UInts) k) << 23);
-    const Floats scaledWide = (Floats) ((UInts) (1.0f - (ek - r)) + kExponent) - 1.0f;
-    const Floats scaledSmallK = (Floats) ((UInts) ((1.0f - twoToMinusK) - (ek - r)) + kExponent);
-    const Floats scaledLargeK = (Floats) ((UInts) ((r - (ek + twoToMinusK)) + 1.0f) + kExponent);
+    UInts kBits;
+    lanes::bitCast (k, kBits);
+    const UInts kExponent = kBits << 23u;
+    Floats twoToMinusK;
+    lanes::bitCast (UInts ((0x7fu - kBits) << 23), twoToMinusK);
+    const auto scaled = [&kExponent] (const Floats& mantissa, Floats& result) noexcept
+    {
+        UInts sum;
+        lanes::bitCast (mantissa, sum);
+        lanes::bitCast (UInts (sum + kExponent), result);
+    };
+    Floats scaledWide, scaledSmallK, scaledLargeK;
+    scaled (1.0f - (ek - r), scaledWide);
+    scaledWide -= 1.0f;
+    scaled ((1.0f - twoToMinusK) - (ek - r), scaledSmallK);
+    scaled ((r - (ek + twoToMinusK)) + 1.0f, scaledLargeK);
 
     const Ints wideK = (k <= -2) | (k > 56);
-    Floats expm1 = selectLanes<Floats> (k < 23, scaledSmallK, scaledLargeK);
-    expm1 = selectLanes<Floats> (wideK, scaledWide, expm1);
-    expm1 = selectLanes<Floats> (k == -1, kMinusOne, expm1);
-    expm1 = selectLanes<Floats> (k == 0, withoutK, expm1);
-    expm1 = selectLanes<Floats> (aBits < 0x33000000, a, expm1);
+    Floats expm1 = k < 23 ? scaledSmallK : scaledLargeK;
+    expm1 = wideK ? scaledWide : expm1;
+    expm1 = k == -1 ? kMinusOne : expm1;
+    expm1 = k == 0 ? withoutK : expm1;
+    expm1 = aBits < 0x33000000 ? a : expm1;
 
     // One division serves both forms: 2 / (t + 2) above one, -t / (t + 2) below.
-    const Floats quotient = selectLanes<Floats> (atLeastOne, splat (2.0f), -expm1) / (expm1 + 2.0f);
-    Floats z = selectLanes<Floats> (atLeastOne, 1.0f - quotient, quotient);
-    z = selectLanes<Floats> (magnitudeBits >= 0x41b00000, splat (1.0f), z); // |x| >= 22
-    z = (Floats) ((Ints) z ^ (bits & (Ints {} + (std::int32_t) 0x80000000)));
+    const Floats quotient = (atLeastOne ? 2.0f : -expm1) / (expm1 + 2.0f);
+    Floats z = atLeastOne ? 1.0f - quotient : quotient;
+    z = magnitudeBits >= 0x41b00000 ? 1.0f : z; // |x| >= 22
+    Ints zBits;
+    lanes::bitCast (z, zBits);
+    lanes::bitCast (Ints (zBits ^ (bits & (std::int32_t) 0x80000000)), z);
 
-    z = selectLanes<Floats> (magnitudeBits < 0x24000000, x * (1.0f + x), z); // |x| < 2^-55, zeros too
-    return selectLanes<Floats> (magnitudeBits > 0x7f800000, x + x, z);       // NaN, quietened
+    z = magnitudeBits < 0x24000000 ? x * (1.0f + x) : z; // |x| < 2^-55, zeros too
+    lanesInOut = magnitudeBits > 0x7f800000 ? x + x : z; // NaN, quietened
 }
 
 } // namespace quendle::fastmath

@@ -42,6 +42,6 @@ void FetComp::applyMode() noexcept
 void FetComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, bool stereo)
 {
-    runCompressor<true> (*this, inL, inR, outL, outR, numSamples, stereo, curve());
+    runFeedback (*this, inL, inR, outL, outR, numSamples, stereo, curve());
 }
 } // namespace quendle

@@ -1,6 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
-#include "engine/FastMath.h"
+#include "engine/Lanes.h"
+#include "engine/KernelWidth.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,79 +48,79 @@ void HalfBandOversampling::Kernel::design (float transitionWidth, float stopband
 
 namespace
 {
+// Outputs summed side by side: groups of this many vectors while the block lasts, then groups of
+// the shorter size up to its end.
+constexpr int kMainGroup = 8;
+constexpr int kTailGroup = 4;
+// A tail group starts before the block's end and reads the history up to a whole group past it.
+static_assert (kTailGroup * kernels::kWidestFloats <= HalfBandOversampling::kMaxLanes,
+               "the histories' spare room must hold a tail group of the widest kernel");
+
 // Sums `vectors` vectors of outputs from i0 side by side, each output over the terms in the
 // framework's order: independent accumulators keep the adders busy and share each term's lags and
 // coefficient. The vector width changes only which outputs share a register, never the arithmetic
 // of one output.
 template <typename Vector, int vectors>
-inline __attribute__ ((always_inline)) void convolveGroup (const int* lagA, const int* lagB, const float* coef,
-                                                           size_t terms, const float* h, int i0, int valid,
-                                                           float* out) noexcept
+QUENDLE_LANES_INLINE void convolveGroup (const int* lagA, const int* lagB, const float* coef, size_t terms,
+                                         const float* h, int i0, int valid, float* out) noexcept
 {
-    constexpr int width = (int) (sizeof (Vector) / sizeof (float));
-    constexpr int lanes = width * vectors;
+    constexpr int width = lanes::laneCount<Vector>;
     Vector acc[(size_t) vectors] {};
     for (size_t t = 0; t < terms; ++t)
     {
         const float* a = h + i0 - lagA[t];
         const float* b = h + i0 - lagB[t];
-        // c - 0 is c for every float, so this is a plain broadcast; 0 + c would cost an add per term.
-        const Vector c = coef[t] - Vector {};
+        const float c = coef[t];
 #pragma GCC unroll 8
         for (int v = 0; v < vectors; ++v)
         {
             Vector va, vb;
-            std::memcpy (&va, a + v * width, sizeof va);
-            std::memcpy (&vb, b + v * width, sizeof vb);
+            lanes::load (va, a + v * width);
+            lanes::load (vb, b + v * width);
             acc[v] += (va + vb) * c;
         }
     }
 
-    if (valid == lanes)
-        std::memcpy (out + i0, acc, sizeof acc);
-    else
-        std::memcpy (out + i0, acc, (size_t) valid * sizeof (float));
+    for (int v = 0; v * width < valid; ++v)
+        lanes::storeFirst (out + i0 + v * width, acc[v], (size_t) std::min (width, valid - v * width));
 }
 
-// Eight vectors at a time while the block lasts, then four, so a short block or a block's end
-// computes at most kMaxLanes outputs it does not need.
+// A short block or a block's end computes at most one tail group of outputs it does not need.
 template <typename Vector>
-inline __attribute__ ((always_inline)) void convolveVectors (const int* lagA, const int* lagB, const float* coef,
-                                                             size_t terms, const float* h, int n, float* out) noexcept
+QUENDLE_LANES_INLINE void convolveVectors (const int* lagA, const int* lagB, const float* coef, size_t terms,
+                                           const float* h, int n, float* out) noexcept
 {
-    constexpr int width = (int) (sizeof (Vector) / sizeof (float));
+    constexpr int width = lanes::laneCount<Vector>;
     int i0 = 0;
-    for (; i0 + 8 * width <= n; i0 += 8 * width)
-        convolveGroup<Vector, 8> (lagA, lagB, coef, terms, h, i0, 8 * width, out);
-    for (; i0 < n; i0 += 4 * width)
-        convolveGroup<Vector, 4> (lagA, lagB, coef, terms, h, i0, std::min (4 * width, n - i0), out);
+    for (; i0 + kMainGroup * width <= n; i0 += kMainGroup * width)
+        convolveGroup<Vector, kMainGroup> (lagA, lagB, coef, terms, h, i0, kMainGroup * width, out);
+    for (; i0 < n; i0 += kTailGroup * width)
+        convolveGroup<Vector, kTailGroup> (lagA, lagB, coef, terms, h, i0, std::min (kTailGroup * width, n - i0), out);
 }
-
-using Sse2Vector = fastmath::FloatLanes4;
-using Avx2Vector = fastmath::FloatLanes8;
 
 void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t terms, const float* h, int n,
                    float* out) noexcept
 {
-    convolveVectors<Sse2Vector> (lagA, lagB, coef, terms, h, n, out);
+    convolveVectors<lanes::FloatLanes<4>> (lagA, lagB, coef, terms, h, n, out);
 }
 
-// AVX2 without FMA: a fused multiply-add would round differently from the framework's filter.
 __attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int* lagB, const float* coef,
                                                     size_t terms, const float* h, int n, float* out) noexcept
 {
-    convolveVectors<Avx2Vector> (lagA, lagB, coef, terms, h, n, out);
+    convolveVectors<lanes::FloatLanes<8>> (lagA, lagB, coef, terms, h, n, out);
+}
+
+__attribute__ ((target ("avx512f"))) void convolveAvx512 (const int* lagA, const int* lagB, const float* coef,
+                                                         size_t terms, const float* h, int n, float* out) noexcept
+{
+    convolveVectors<lanes::FloatLanes<16>> (lagA, lagB, coef, terms, h, n, out);
 }
 } // namespace
 
-void HalfBandOversampling::useAvx2 (bool on) noexcept
+void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out) const noexcept
 {
-    avx2 = on && cpuHasAvx2();
-}
-
-void HalfBandOversampling::Kernel::convolve (const float* h, int n, float* out, bool wide) const noexcept
-{
-    (wide ? convolveAvx2 : convolveSse2) (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out);
+    constexpr kernels::PerWidth<decltype (convolveSse2)> kernel { convolveSse2, convolveAvx2, convolveAvx512 };
+    kernel.chosen() (lagA.data(), lagB.data(), coef.data(), coef.size(), h, n, out);
 }
 
 HalfBandOversampling::HalfBandOversampling()
@@ -163,7 +164,7 @@ void HalfBandOversampling::upPhases (const float* x, int n) noexcept
     for (int i = 0; i < n; ++i)
         h[i] = 2 * x[i];
 
-    up.convolve (h, n, evenPhase(), avx2);
+    up.convolve (h, n, evenPhase());
     // With an odd half-length the centre tap sits on a state position that is never written.
     float* odd = oddPhase();
     for (int i = 0; i < n; ++i)
@@ -175,7 +176,7 @@ void HalfBandOversampling::upPhases (const float* x, int n) noexcept
 void HalfBandOversampling::downPhases (float* y, int n, std::optional<float> outputGain) noexcept
 {
     const float* odd = oddPhase();
-    down.convolve (evenPhase(), n, y, avx2);
+    down.convolve (evenPhase(), n, y);
     // Only where asked: even a gain of 1 would flush denormals and quieten signalling NaNs.
     if (outputGain.has_value())
     {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/CpuFeatures.h"
-
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -25,13 +23,9 @@ public:
     void initProcessing (size_t maxSamples);
     void reset() noexcept;
 
-    /** The filters run eight lanes wide where the CPU has AVX2 (checked at run time, so the code
-        runs on any x86-64) and four wide otherwise; both give the same samples.
-        Chooses the AVX2 filters (where the CPU has them) or the SSE2 ones, for tests of both. */
-    void useAvx2 (bool on) noexcept;
-
-    /** Outputs summed side by side, at most; the histories keep this many samples of room. */
-    static constexpr int kMaxLanes = 32;
+    /** Samples of room the histories keep past a block, for the outputs a kernel sums side by side
+        beyond the block's end. */
+    static constexpr int kMaxLanes = 64;
 
     /** In base-rate samples: a quarter of the sum of the two filter orders. */
     float getLatencyInSamples() const noexcept;
@@ -70,8 +64,8 @@ private:
 
         void design (float transitionWidth, float stopbandDb);
         /** out[i] = sum over the terms, for i in [0, n); h[-maxLag .. n + kMaxLanes - 1]
-            readable. `wide` takes the AVX2 kernel. */
-        void convolve (const float* h, int n, float* out, bool wide) const noexcept;
+            readable. In the kernel width chosen for the process. */
+        void convolve (const float* h, int n, float* out) const noexcept;
     };
 
     /** The 2x samples of n inputs, as the down filter's phase histories take them. */
@@ -80,8 +74,6 @@ private:
     void downPhases (float* y, int n, std::optional<float> outputGain) noexcept;
     float* evenPhase() noexcept { return evenHistory.data() + down.maxLag; }
     float* oddPhase() noexcept { return oddHistory.data() + downOddDelay; }
-
-    bool avx2 = cpuHasAvx2();
 
     Kernel up, down;
     int upCentreLag = 0;   // the odd output of the upsampler reads this far back; -1: always 0

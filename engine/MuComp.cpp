@@ -53,6 +53,6 @@ void MuComp::setTc (int tc) noexcept
 void MuComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                           int numSamples, bool stereo)
 {
-    runCompressor<true> (*this, inL, inR, outL, outR, numSamples, stereo, curve());
+    runFeedback (*this, inL, inR, outL, outR, numSamples, stereo, curve());
 }
 } // namespace quendle

@@ -1,7 +1,8 @@
 #include "engine/ParallelCompEngine.h"
 
 #include "engine/Decibels.h"
-#include "engine/FeedbackPair.h"
+#include "engine/Lanes.h"
+#include "engine/AllModels.h"
 
 #include <cmath>
 
@@ -22,29 +23,73 @@ constexpr double kRampSeconds = 0.01;
 // table inside the buffer object instead of allocating it. Only the first two channels are processed.
 constexpr int kMaxViewChannels = 16;
 
-bool isFinite (float x) noexcept { return std::isfinite (x); }
+// The guards and peaks below go over whole buffers in lanes rather than testing or comparing one
+// sample after another: a pass of independent steps instead of a chain of dependent ones.
+using GuardLanes = lanes::FloatLanes<4>;
+using GuardMasks = lanes::UIntLanes<4>;
+
+// All ones in the lanes whose float is an infinity or a NaN (its exponent bits all set).
+QUENDLE_LANES_INLINE void nonFiniteLanes (const GuardLanes& v, GuardMasks& mask) noexcept
+{
+    lanes::bitCast (v, mask);
+    mask = (mask & 0x7f800000u) == 0x7f800000u;
+}
 
 void zeroNonFinite (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            if (! isFinite (data[i]))
-                data[i] = 0.0f;
+        lanes::forEachVector<GuardLanes> ((size_t) numSamples, [data] (size_t i, auto count) QUENDLE_LANE_STEP
+        {
+            GuardLanes v;
+            GuardMasks nonFinite;
+            lanes::loadFirst (v, data + i, count);
+            nonFiniteLanes (v, nonFinite);
+            v = nonFinite ? 0.0f : v;
+            lanes::storeFirst (data + i, v, count);
+        });
     }
 }
 
 bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    GuardMasks any {};
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            if (! isFinite (data[i]))
-                return true;
+        lanes::forEachVector<GuardLanes> ((size_t) numSamples, [data, &any] (size_t i, auto count) QUENDLE_LANE_STEP
+        {
+            GuardLanes v;
+            GuardMasks nonFinite;
+            lanes::loadFirst (v, data + i, count);
+            nonFiniteLanes (v, nonFinite);
+            any |= nonFinite;
+        });
     }
+    for (int j = 0; j < lanes::laneCount<GuardLanes>; ++j)
+        if (any[j] != 0)
+            return true;
     return false;
+}
+
+/** The larger of peak and the largest magnitude of n samples, as std::max (peak, std::abs (x)) over
+    them in any order: a NaN is passed over, and zero padding changes nothing, since peak >= 0. */
+float peakMagnitude (const float* data, int n, float peak) noexcept
+{
+    GuardLanes largest {};
+    lanes::forEachVector<GuardLanes> ((size_t) n, [data, &largest] (size_t i, auto count) QUENDLE_LANE_STEP
+    {
+        GuardLanes v;
+        GuardMasks bits;
+        lanes::loadFirst (v, data + i, count);
+        lanes::bitCast (v, bits);
+        lanes::bitCast (GuardMasks (bits & 0x7fffffffu), v);
+        largest = largest < v ? v : largest;
+    });
+    for (int j = 0; j < lanes::laneCount<GuardLanes>; ++j)
+        peak = std::max (peak, largest[j]);
+    return peak;
 }
 
 float peakToDb (float peak) noexcept { return 20.0f * std::log10 (peak + 1e-9f); }
@@ -228,12 +273,12 @@ void ParallelCompEngine::processChunk (juce::AudioBuffer<float>& chunk, int n) n
     trimInput (left, right, n);
     runDelays (n);
 
-    // The two feedback models share one loop, where their serial chains overlap; the other two
-    // run alone. Every model runs on every chunk, soloed, muted or not.
-    vca.processComp (trimL.data(), trimR.data(), branchL[0].data(), branchR[0].data(), n, stereo);
-    processMuAndFet (mu, fet, trimL.data(), trimR.data(), branchL[1].data(), branchR[1].data(),
-                     branchL[2].data(), branchR[2].data(), n, stereo);
-    chnl.processComp (trimL.data(), trimR.data(), branchL[3].data(), branchR[3].data(), n, stereo);
+    // All four models in one loop, where the feed-forward models run in the time the feedback
+    // models' serial chains wait. Every model runs on every chunk, soloed, muted or not.
+    processAllModels (vca, mu, fet, chnl, trimL.data(), trimR.data(),
+                      { branchL[0].data(), branchR[0].data(), branchL[1].data(), branchR[1].data(), branchL[2].data(),
+                        branchR[2].data(), branchL[3].data(), branchR[3].data() },
+                      n, stereo);
 
     ColorStage::processBranches (colorStages, { branchL[0].data(), branchL[1].data(), branchL[2].data(), branchL[3].data() },
                                  { branchR[0].data(), branchR[1].data(), branchR[2].data(), branchR[3].data() }, n, stereo);
@@ -264,9 +309,7 @@ void ParallelCompEngine::trimInput (const float* left, const float* right, int n
         }
     }
 
-    float chunkInPeak = 0.0f;
-    for (size_t i = 0; i < (size_t) n; ++i)
-        chunkInPeak = std::max (chunkInPeak, std::max (std::abs (trimL[i]), std::abs (trimR[i])));
+    const float chunkInPeak = peakMagnitude (trimR.data(), n, peakMagnitude (trimL.data(), n, 0.0f));
     inPeak = std::max (inPeak, chunkInPeak);
 }
 
@@ -327,10 +370,7 @@ float mixChannel (const float* dry, const std::array<const float*, 4>& branch, c
 {
     for (int i = 0; i < n; ++i)
         out[i] = mixSample (dry[i], branch[0][i], branch[1][i], branch[2][i], branch[3][i], raw[i], g);
-    float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
-        peak = std::max (peak, std::abs (out[i]));
-    return peak;
+    return peakMagnitude (out, n, 0.0f);
 }
 } // namespace
 

@@ -4,19 +4,24 @@
 
 namespace quendle
 {
+// RMS detectors and the release rate limit from the start: the model's loop is built for them alone.
+VcaComp::VcaComp() noexcept
+{
+    detectorL.mode = detectorR.mode = kRmsDetector ? 1 : 0;
+    ballistics.rateLimit = kRateLimited;
+}
+
 void VcaComp::prepare (double newSampleRate)
 {
     prepareCommon (*this, newSampleRate);
     for (auto* d : { &detectorL, &detectorR })
     {
-        d->mode = 1;
         d->windowMs = 15.0f;
         d->prepare (newSampleRate);
     }
     ballistics.attackMs = 1.0f;
     ballistics.releaseMs = 80.0f;
     ballistics.updateCoefs();
-    ballistics.rateLimit = true;
     ballistics.maxReleaseStepDb = 120.0f / static_cast<float> (newSampleRate);
     reset();
 }
@@ -32,6 +37,6 @@ void VcaComp::setEase (bool on) noexcept { kneeDb = on ? 12.0f : 1.0f; }
 void VcaComp::processComp (const float* inL, const float* inR, float* outL, float* outR,
                            int numSamples, bool stereo)
 {
-    runCompressor<false> (*this, inL, inR, outL, outR, numSamples, stereo, SoftKneeCurve { 0.75f, kneeDb });
+    runFeedForward<kRmsDetector, kRateLimited> (*this, inL, inR, outL, outR, numSamples, stereo);
 }
 } // namespace quendle

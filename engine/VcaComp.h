@@ -9,6 +9,7 @@ namespace quendle
 class VcaComp final : public CompModel
 {
 public:
+    VcaComp() noexcept;
     ~VcaComp() override {}
 
     void prepare (double newSampleRate) override;
@@ -21,6 +22,13 @@ public:
 
     /** Wide (12 dB) or narrow (1 dB) soft knee. */
     void setEase (bool on) noexcept;
+
+    /** Its detectors and release, fixed for the model's loop. */
+    static constexpr bool kRmsDetector = true;
+    static constexpr bool kRateLimited = true;
+
+    /** The static curve: 4:1 with the current knee. */
+    SoftKneeCurve curve() const noexcept { return { 0.75f, kneeDb }; }
 
     double sampleRate = 44100.0;
     float driveGain = 1.0f;

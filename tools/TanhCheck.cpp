@@ -3,6 +3,7 @@
 // default floating-point mode and with denormals flushed and read as zero, as the plug-in runs.
 
 #include "engine/ColorStage.h"
+#include "engine/KernelWidth.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +35,7 @@ struct Tally
     std::uint64_t nans = 0, infinities = 0, zeros = 0, denormals = 0;
 };
 
-void checkChunks (std::atomic<std::uint64_t>& next, bool wide, bool flushDenormals, Tally& tally, std::mutex& printLock)
+void checkChunks (std::atomic<std::uint64_t>& next, bool flushDenormals, Tally& tally, std::mutex& printLock)
 {
     // Flush to zero (bit 15) and denormals are zero (bit 6), for this thread only.
     if (flushDenormals)
@@ -51,7 +52,7 @@ void checkChunks (std::atomic<std::uint64_t>& next, bool wide, bool flushDenorma
             std::memcpy (&input[i], &bits, sizeof bits);
         }
         lanes = input;
-        quendle::tanhInPlace (lanes.data(), lanes.size(), wide);
+        quendle::tanhInPlace (lanes.data(), lanes.size());
 
         for (std::uint32_t i = 0; i < kChunk; ++i)
         {
@@ -73,14 +74,14 @@ void checkChunks (std::atomic<std::uint64_t>& next, bool wide, bool flushDenorma
     }
 }
 
-std::uint64_t checkAll (bool wide, bool flushDenormals, unsigned threads)
+std::uint64_t checkAll (quendle::kernels::Width width, bool flushDenormals, unsigned threads)
 {
     std::atomic<std::uint64_t> next { 0 };
     std::mutex printLock;
     std::vector<Tally> tallies (threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back ([&, t] { checkChunks (next, wide, flushDenormals, tallies[t], printLock); });
+        workers.emplace_back ([&, t] { checkChunks (next, flushDenormals, tallies[t], printLock); });
     for (auto& worker : workers)
         worker.join();
 
@@ -95,7 +96,7 @@ std::uint64_t checkAll (bool wide, bool flushDenormals, unsigned threads)
         sum.denormals += t.denormals;
     }
     std::printf ("%s, %s: %llu inputs (%llu NaN, %llu infinite, %llu zero, %llu denormal), %llu mismatches\n",
-                 wide ? "8 lanes (AVX2)" : "4 lanes (SSE2)", flushDenormals ? "denormals flushed" : "default float mode",
+                 quendle::kernels::nameOf (width), flushDenormals ? "denormals flushed" : "default float mode",
                  (unsigned long long) sum.checked, (unsigned long long) sum.nans, (unsigned long long) sum.infinities,
                  (unsigned long long) sum.zeros, (unsigned long long) sum.denormals, (unsigned long long) sum.mismatches);
     std::fflush (stdout);
@@ -108,12 +109,11 @@ int main (int argc, char** argv)
     const unsigned threads = argc > 1 ? (unsigned) std::max (1, std::atoi (argv[1])) : 4;
     std::uint64_t mismatches = 0;
     for (bool flushDenormals : { false, true })
-        for (bool wide : { false, true })
+        for (auto width : quendle::kernels::widthsThisCpuRuns())
         {
-            if (wide && ! quendle::cpuHasAvx2())
-                std::printf ("8 lanes (AVX2): skipped, this CPU has no AVX2\n");
-            else
-                mismatches += checkAll (wide, flushDenormals, threads);
+            // Set before the workers start and kept while they run.
+            const quendle::kernels::ScopedWidth forced (width);
+            mismatches += checkAll (width, flushDenormals, threads);
         }
     return mismatches == 0 ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 #include "engine/ColorStage.h"
 #include "engine/Decibels.h"
 
+#include "tests/engine/EveryKernelWidth.h"
+#include "tests/engine/FloatSweep.h"
+
 #include "support/SampleAssertions.h"
 #include "support/TestSignals.h"
 
@@ -78,23 +81,10 @@ void prepareStage (ColorStage& stage, const ColorParams& params, bool hq, double
     stage.hq = hq;
 }
 
-/** The four-lane (SSE2) and eight-lane (AVX2) shapers, for tests that run both. */
-class ColorStageKernels : public ::testing::TestWithParam<bool>
+/** The shapers and the oversampler's filters in each kernel width. */
+class ColorStageKernels : public quendle::testing::EveryKernelWidth
 {
-protected:
-    bool wide() const
-    {
-        return GetParam();
-    }
-
-    void SetUp() override
-    {
-        if (wide() && ! quendle::cpuHasAvx2())
-            GTEST_SKIP() << "this CPU has no AVX2";
-    }
 };
-
-std::string kernelName (const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Avx2" : "Sse2"; }
 
 /** Processes a long signal in blocks of at most maxBlock, as the engine does. */
 void processInBlocks (ColorStage& stage, std::vector<float>& left, std::vector<float>& right, bool stereo,
@@ -387,16 +377,11 @@ TEST_P (ColorStageKernels, TanhMatchesTheCLibraryToTheBitOnEvery997thFloatAndThe
     // changes its method: 2^-55, 1, 22, the k of its exp(2x) - 1 reduction, zeros, denormals,
     // infinities and NaNs with payloads, quiet and signalling. Both in the default float mode and with
     // denormals flushed, as the plug-in processes.
-    std::vector<float> inputs;
-    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 997)
-        inputs.push_back (floatOf ((std::uint32_t) bits));
-    const std::uint32_t edges[] = { 0x00000000, 0x80000000, 0x00000001, 0x807fffff, 0x00800000, 0x23ffffff, 0x24000000,
-                                    0xa4000000, 0x32ffffff, 0x33000000, 0x3e317218, 0x3e317219, 0x3f051591, 0x3f051592,
-                                    0x3f7fffff, 0x3f800000, 0xbf800000, 0x3ff8aa3b, 0x41afffff, 0x41b00000, 0xc1b00000,
-                                    0x41300000, 0x41600000, 0x7f7fffff, 0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000,
-                                    0x7f800001, 0xff812345, 0x7fd00bad };
-    for (auto bits : edges)
-        inputs.push_back (floatOf (bits));
+    const auto inputs = quendle::testing::every997thFloatAnd (
+        { 0x00000000, 0x80000000, 0x00000001, 0x807fffff, 0x00800000, 0x23ffffff, 0x24000000, 0xa4000000,
+          0x32ffffff, 0x33000000, 0x3e317218, 0x3e317219, 0x3f051591, 0x3f051592, 0x3f7fffff, 0x3f800000,
+          0xbf800000, 0x3ff8aa3b, 0x41afffff, 0x41b00000, 0xc1b00000, 0x41300000, 0x41600000, 0x7f7fffff,
+          0x7f800000, 0xff800000, 0x7fc00000, 0xffc00000, 0x7f800001, 0xff812345, 0x7fd00bad });
 
     for (bool flushDenormals : { false, true })
     {
@@ -406,7 +391,7 @@ TEST_P (ColorStageKernels, TanhMatchesTheCLibraryToTheBitOnEvery997thFloatAndThe
             noDenormals.emplace();
 
         auto lanes = inputs;
-        quendle::tanhInPlace (lanes.data(), lanes.size(), wide());
+        quendle::tanhInPlace (lanes.data(), lanes.size());
 
         int mismatches = 0;
         for (size_t i = 0; i < inputs.size(); ++i)
@@ -434,7 +419,6 @@ TEST_P (ColorStageKernels, BlockShapingMatchesTheOneSampleShapeForEveryCurveAndL
             SCOPED_TRACE (testing::Message() << "shape " << shape << ", length " << length);
             ColorStage stage;
             prepareStage (stage, { 18000.0f, 4.0f, shape, -0.6f }, false);
-            stage.useAvx2 (wide());
 
             std::vector<float> block (signal.begin(), signal.begin() + length), unused (block.size());
             stage.processBlock (block.data(), unused.data(), length, false);
@@ -465,7 +449,6 @@ TEST_P (ColorStageKernels, HqBlocksMatchTheFrameworksOversamplerAroundTheOneSamp
         SCOPED_TRACE (testing::Message() << "shape " << shape);
         ColorStage stage;
         prepareStage (stage, { 18000.0f, 4.0f, shape, -0.6f }, true);
-        stage.useAvx2 (wide());
         juce::dsp::Oversampling<float> reference (1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
         reference.initProcessing (kBlock);
 
@@ -508,7 +491,6 @@ TEST_P (ColorStageKernels, BranchesSteppedTogetherMatchEachStageAloneSampleForSa
                 for (auto* stage : { &together[b], &alone[b] })
                 {
                     prepareStage (*stage, defaultColorParams ((int) b), hq);
-                    stage->useAvx2 (wide());
                     stage->extraDriveDb = b == 2 ? 6.0f : 0.0f;
                 }
 
@@ -541,4 +523,4 @@ TEST_P (ColorStageKernels, BranchesSteppedTogetherMatchEachStageAloneSampleForSa
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (SseAndAvx2, ColorStageKernels, ::testing::Values (false, true), kernelName);
+QUENDLE_FOR_EVERY_KERNEL_WIDTH (ColorStageKernels);

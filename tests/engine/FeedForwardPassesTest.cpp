@@ -1,8 +1,9 @@
 #include "engine/ChannelComp.h"
 #include "engine/CompressorLoop.h"
-#include "engine/CpuFeatures.h"
 #include "engine/FeedForwardPasses.h"
 #include "engine/VcaComp.h"
+
+#include "tests/engine/EveryKernelWidth.h"
 
 #include "support/SampleAssertions.h"
 #include "support/TestSignals.h"
@@ -37,7 +38,7 @@ testing::AssertionResult sameFloats (const std::vector<float>& expected, const s
 }
 
 /** Every 1009th float of either sign by bit pattern, so every exponent and mantissa slice comes up,
-    then the special values; padded to whole lanes. */
+    then the special values. */
 std::vector<float> sweepOfFloats()
 {
     std::vector<float> values;
@@ -52,27 +53,17 @@ std::vector<float> sweepOfFloats()
                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN() };
     values.insert (values.end(), std::begin (specials), std::end (specials));
-    values.resize ((values.size() + feedforward::kLanes - 1) / feedforward::kLanes * feedforward::kLanes, 0.0f);
     return values;
 }
 
-std::vector<bool> kernelWidths()
+class FeedForwardPasses : public quendle::testing::EveryKernelWidth
 {
-    std::vector<bool> widths { false };
-    if (quendle::cpuHasAvx2())
-        widths.push_back (true);
-    return widths;
-}
-
-const char* nameOf (bool wide) { return wide ? "AVX2" : "SSE2"; }
+};
 } // namespace
 
 //==============================================================================
-TEST (FeedForwardPasses, EachPassGivesTheBitsOfItsPerSampleFunctionsOverTheWholeFloatRange)
+TEST_P (FeedForwardPasses, EachPassGivesTheBitsOfItsPerSampleFunctionsOverTheWholeFloatRange)
 {
-    if (! quendle::cpuHasAvx2())
-        std::cout << "This CPU has no AVX2: only the SSE2 kernels are tested.\n";
-
     const auto inputs = sweepOfFloats();
     const int n = (int) inputs.size();
     quendle::LevelDetector peak, rms;
@@ -81,59 +72,67 @@ TEST (FeedForwardPasses, EachPassGivesTheBitsOfItsPerSampleFunctionsOverTheWhole
     // The VCA's two knees and the CHNL's curve.
     const quendle::SoftKneeCurve curves[] = { { 0.75f, 1.0f }, { 0.75f, 12.0f }, { 0.6666666f, 2.0f } };
 
-    for (bool wide : kernelWidths())
+    for (bool isRms : { false, true })
     {
-        SCOPED_TRACE (nameOf (wide));
-        for (bool isRms : { false, true })
+        const auto& detector = isRms ? rms : peak;
+        std::vector<float> expected, mono (inputs.size()), stereo (inputs.size());
+        std::vector<float> reversed (inputs.rbegin(), inputs.rend()), expectedStereo;
+        for (size_t i = 0; i < inputs.size(); ++i)
         {
-            const auto& detector = isRms ? rms : peak;
-            std::vector<float> expected, mono (inputs.size()), stereo (inputs.size());
-            std::vector<float> reversed (inputs.rbegin(), inputs.rend()), expectedStereo;
-            for (size_t i = 0; i < inputs.size(); ++i)
-            {
-                expected.push_back (detector.levelOf (inputs[i]));
-                expectedStereo.push_back (std::max (detector.levelOf (inputs[i]), detector.levelOf (reversed[i])));
-            }
-            feedforward::levelsOfStates (inputs.data(), nullptr, mono.data(), n, isRms, false, wide);
-            feedforward::levelsOfStates (inputs.data(), reversed.data(), stereo.data(), n, isRms, true, wide);
-            EXPECT_TRUE (sameFloats (expected, mono, inputs)) << (isRms ? "RMS" : "peak") << ", mono";
-            EXPECT_TRUE (sameFloats (expectedStereo, stereo, inputs)) << (isRms ? "RMS" : "peak") << ", stereo";
+            expected.push_back (detector.levelOf (inputs[i]));
+            expectedStereo.push_back (std::max (detector.levelOf (inputs[i]), detector.levelOf (reversed[i])));
         }
+        feedforward::levelsOfStates (inputs.data(), nullptr, mono.data(), n, isRms, false);
+        feedforward::levelsOfStates (inputs.data(), reversed.data(), stereo.data(), n, isRms, true);
+        EXPECT_TRUE (sameFloats (expected, mono, inputs)) << (isRms ? "RMS" : "peak") << ", mono";
+        EXPECT_TRUE (sameFloats (expectedStereo, stereo, inputs)) << (isRms ? "RMS" : "peak") << ", stereo";
+    }
 
-        for (const auto& c : curves)
-        {
-            std::vector<float> expected, actual = inputs;
-            for (float x : inputs)
-                expected.push_back (c (quendle::levelToDbInline (x)));
-            feedforward::levelsToTargets (actual.data(), n, c.slope, c.kneeDb, wide);
-            EXPECT_TRUE (sameFloats (expected, actual, inputs)) << "slope " << c.slope << ", knee " << c.kneeDb;
-        }
-
+    for (const auto& c : curves)
+    {
         std::vector<float> expected, actual = inputs;
         for (float x : inputs)
-            expected.push_back (quendle::grToGainInline (x));
-        feedforward::reductionsToGains (actual.data(), n, wide);
-        EXPECT_TRUE (sameFloats (expected, actual, inputs)) << "gains";
+            expected.push_back (c (quendle::levelToDbInline (x)));
+        feedforward::levelsToTargets (actual.data(), n, c.slope, c.kneeDb);
+        EXPECT_TRUE (sameFloats (expected, actual, inputs)) << "slope " << c.slope << ", knee " << c.kneeDb;
     }
+
+    std::vector<float> expected, actual = inputs;
+    for (float x : inputs)
+        expected.push_back (quendle::grToGainInline (x));
+    feedforward::reductionsToGains (actual.data(), n);
+    EXPECT_TRUE (sameFloats (expected, actual, inputs)) << "gains";
 }
 
-TEST (FeedForwardPasses, AnyBlockLengthTouchesOnlyTheRoundedUpLanes)
+TEST_P (FeedForwardPasses, EachPassWritesExactlyItsSamplesWhateverTheLength)
 {
-    // 13 samples run over 16; the 17th and later floats keep their guard value.
+    // Lengths around every vector width; the floats after the last sample keep their guard value,
+    // and the samples themselves are those of the whole-buffer pass.
     constexpr float guard = 12345.0f;
-    for (bool wide : kernelWidths())
+    constexpr size_t room = 40;
+    std::vector<float> source (room);
+    for (size_t i = 0; i < room; ++i)
+        source[i] = 0.01f * (float) i;
+    std::vector<float> wholeLevel (room), wholeTargets = source, wholeGains = source;
+    feedforward::levelsOfStates (source.data(), source.data(), wholeLevel.data(), (int) room, true, true);
+    feedforward::levelsToTargets (wholeTargets.data(), (int) room, 0.75f, 1.0f);
+    feedforward::reductionsToGains (wholeGains.data(), (int) room);
+
+    for (int n : { 1, 3, 4, 5, 7, 8, 9, 13, 15, 16, 17, 31, 33 })
     {
-        SCOPED_TRACE (nameOf (wide));
-        std::vector<float> data (24, guard), level (24, guard);
-        for (int i = 0; i < 13; ++i)
-            data[(size_t) i] = 0.01f * (float) i;
-        feedforward::levelsOfStates (data.data(), data.data(), level.data(), 13, true, true, wide);
-        feedforward::levelsToTargets (data.data(), 13, 0.75f, 1.0f, wide);
-        feedforward::reductionsToGains (data.data(), 13, wide);
-        for (size_t i = 16; i < 24; ++i)
+        SCOPED_TRACE (n);
+        std::vector<float> level (room, guard), targets (room, guard), gains (room, guard);
+        std::copy (source.begin(), source.begin() + n, targets.begin());
+        std::copy (source.begin(), source.begin() + n, gains.begin());
+        feedforward::levelsOfStates (source.data(), source.data(), level.data(), n, true, true);
+        feedforward::levelsToTargets (targets.data(), n, 0.75f, 1.0f);
+        feedforward::reductionsToGains (gains.data(), n);
+        for (size_t i = 0; i < room; ++i)
         {
-            EXPECT_EQ (data[i], guard) << i;
-            EXPECT_EQ (level[i], guard) << i;
+            const bool written = i < (size_t) n;
+            ASSERT_EQ (level[i], written ? wholeLevel[i] : guard) << "levels, float " << i;
+            ASSERT_EQ (targets[i], written ? wholeTargets[i] : guard) << "targets, float " << i;
+            ASSERT_EQ (gains[i], written ? wholeGains[i] : guard) << "gains, float " << i;
         }
     }
 }
@@ -200,7 +199,7 @@ void expectPassesEqualUnits (const Model& prepared, quendle::SoftKneeCurve curve
 }
 } // namespace
 
-TEST (FeedForwardPasses, VcaAndChnlEqualTheirUnitsSampleBySampleInEveryBlockLength)
+TEST_P (FeedForwardPasses, VcaAndChnlEqualTheirUnitsSampleBySampleInEveryBlockLength)
 {
     for (bool ease : { false, true })
     {
@@ -221,3 +220,5 @@ TEST (FeedForwardPasses, VcaAndChnlEqualTheirUnitsSampleBySampleInEveryBlockLeng
         expectPassesEqualUnits (chnl, { 0.6666666f, 2.0f });
     }
 }
+
+QUENDLE_FOR_EVERY_KERNEL_WIDTH (FeedForwardPasses);

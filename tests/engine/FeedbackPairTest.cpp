@@ -1,5 +1,7 @@
 #include "engine/FeedbackPair.h"
 
+#include "tests/engine/SteppedProgramme.h"
+
 #include "support/SampleAssertions.h"
 #include "support/TestSignals.h"
 
@@ -11,23 +13,12 @@
 using quendle::FetComp;
 using quendle::MuComp;
 using quendle::testing::makeProgramme;
+using quendle::testing::makeSteppedProgramme;
 using quendle::testing::samplesBitIdentical;
 
 namespace
 {
 constexpr float kUntouched = 7.0f;
-
-/** Programme material whose level steps between silence, -30, -12, 0 and +12 dB every 50 ms, so
-    both models spend time below their knees, inside them, far above them and releasing. */
-std::vector<float> makeSteppedProgramme (int numSamples, double rate, juce::int64 seed)
-{
-    auto out = makeProgramme (numSamples, rate, seed);
-    const float stepsDb[] = { -30.0f, 0.0f, -200.0f, 12.0f, -12.0f, 6.0f, -200.0f, 0.0f };
-    const int step = (int) (rate * 0.05);
-    for (int i = 0; i < numSamples; ++i)
-        out[(size_t) i] *= juce::Decibels::decibelsToGain (stepsDb[(i / step) % 8], -150.0f);
-    return out;
-}
 
 struct PairSettings
 {

@@ -1,5 +1,7 @@
 #include "engine/HalfBandOversampling.h"
 
+#include "tests/engine/EveryKernelWidth.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -30,16 +32,14 @@ std::vector<float> roundTrip (Oversampler& os, std::vector<float> block, std::ve
 }
 
 // Ours in the kernel under test beside the framework's, both for blocks of up to 300 samples.
-class HalfBandOversamplingKernels : public ::testing::TestWithParam<bool>
+class HalfBandOversamplingKernels : public quendle::testing::EveryKernelWidth
 {
 protected:
     static constexpr size_t maxBlock = 300;
 
     void SetUp() override
     {
-        if (GetParam() && ! quendle::cpuHasAvx2())
-            GTEST_SKIP() << "this CPU has no AVX2";
-        ours.useAvx2 (GetParam());
+        EveryKernelWidth::SetUp();
         ours.initProcessing (maxBlock);
     }
 
@@ -112,9 +112,28 @@ TEST_P (HalfBandOversamplingKernels, PhasesInPlaceGiveTheFrameworksRoundTripSamp
     }
 }
 
-std::string kernelName (const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Avx2" : "Sse2"; }
+TEST_P (HalfBandOversamplingKernels, FullBlocksOfEveryPreparedSizeMatchTheFrameworksOversampler)
+{
+    // A full block reads the histories furthest past its end; at 513 the last group of outputs
+    // summed side by side holds a single sample the block needs.
+    for (size_t prepared : { 1u, 5u, 8u, 33u, 64u, 300u, 511u, 512u, 513u, 1000u })
+    {
+        SCOPED_TRACE (prepared);
+        auto framework = makeReference (prepared);
+        quendle::HalfBandOversampling filters;
+        filters.initProcessing (prepared);
+        juce::Random random ((juce::int64) prepared);
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            std::vector<float> block (prepared);
+            for (auto& s : block)
+                s = 1.5f * (2.0f * random.nextFloat() - 1.0f);
+            ASSERT_EQ (roundTrip (filters, block), roundTrip (*framework, block)) << "block " << pass;
+        }
+    }
+}
 
-INSTANTIATE_TEST_SUITE_P (SseAndAvx2, HalfBandOversamplingKernels, ::testing::Values (false, true), kernelName);
+QUENDLE_FOR_EVERY_KERNEL_WIDTH (HalfBandOversamplingKernels);
 
 TEST (HalfBandOversampling, latencyIsFortyNineSamplesHere)
 {

@@ -1,5 +1,7 @@
 #include "engine/ParallelCompEngine.h"
 
+#include "tests/engine/EveryKernelWidth.h"
+
 #include "support/SampleAssertions.h"
 #include "support/TestSignals.h"
 
@@ -458,7 +460,11 @@ std::unique_ptr<CompModel> makeSwitchedModel (int branch, bool character)
     }
 }
 
-TEST (ParallelCompEngineBranches, EachBranchIsItsModelThenItsColourStageTimesMakeup)
+class ParallelCompEngineKernels : public quendle::testing::EveryKernelWidth
+{
+};
+
+TEST_P (ParallelCompEngineKernels, EachBranchIsItsModelThenItsColourStageTimesMakeup)
 {
     const BranchCase cases[] = {
         { 0, 5.0f, false, false }, { 1, 4.0f, false, false }, { 2, 6.0f, false, false }, { 3, 3.0f, false, false },
@@ -516,6 +522,39 @@ TEST (ParallelCompEngineBranches, EachBranchIsItsModelThenItsColourStageTimesMak
         EXPECT_GT (model->getMeterGrDb(), 0.0f) << "the branch should be compressing";
     }
 }
+
+TEST_P (ParallelCompEngineKernels, OutputEqualsTheSse2KernelsToTheBitThroughHqSwitchingAndBlockSizes)
+{
+    // Loud and quiet material, every branch audible, HQ switched on and off between blocks of every
+    // kind of length, some longer than the prepared size.
+    const int blocks[] = { 512, 1, 7, 8, 9, 33, 300, 511, 513, 1100, 16, 17, 64, 200 };
+    auto input = stereoProgramme (8 * 512, 131);
+    input.applyGain (0, 512, 8.0f);
+
+    const auto render = [&]
+    {
+        auto engine = makeEngine (kRate, 512);
+        juce::AudioBuffer<float> out (2, input.getNumSamples());
+        bool hq = false;
+        for (int start = 0, b = 0; start < input.getNumSamples(); ++b)
+        {
+            const int n = std::min (blocks[(size_t) b % std::size (blocks)], input.getNumSamples() - start);
+            const auto block = processed (*engine, sliceOf (input, start, n));
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, n);
+            start += n;
+            engine->setHq (hq = ! hq);
+        }
+        return out;
+    };
+
+    const auto actual = render();
+    const quendle::kernels::ScopedWidth narrowest (quendle::kernels::Width::sse2);
+    const auto expected = render();
+    EXPECT_TRUE (buffersIdentical (expected, actual));
+}
+
+QUENDLE_FOR_EVERY_KERNEL_WIDTH (ParallelCompEngineKernels);
 
 TEST (ParallelCompEngineMix, TrimsAndTheInCrossfadeActOnTheirOwnPaths)
 {
