@@ -4,6 +4,7 @@
 #include "editor/FlatCreamAlertLookAndFeel.h"
 #include "editor/ValueLabelText.h"
 #include "processor/PluginProcessor.h"
+#include "widgets/Detail.h"
 #include "widgets/FontOptions.h"
 #include "widgets/PanelBackground.h"
 #include "widgets/PathShadow.h"
@@ -124,6 +125,8 @@ QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor&
     : juce::AudioProcessorEditor (owner), processorRef (owner)
 {
     theme = makeEditorTheme();
+    // The background covers every pixel in opaque colours, so nothing behind the editor need be painted.
+    setOpaque (true);
     setLookAndFeel (&getFlatCreamAlertLookAndFeel());
 
     for (int column = 0; column < (int) columnThemes.size(); ++column)
@@ -439,13 +442,17 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 {
     paintBackground (g);
 
-    g.setColour (theme.textStrong);
-    g.setFont (quilm::FontOptions (15.0f, juce::Font::bold));
-    g.drawText ("Quendle", juce::Rectangle<int> (10, 2, 140, 20), juce::Justification::centredLeft, true);
+    const juce::Rectangle<float> nameBox (10.0f, 2.0f, 140.0f, 20.0f), subtitleBox (108.0f, 4.0f, 140.0f, 16.0f);
+    if (quilm::detail::textMayShow (g, nameBox.getUnion (subtitleBox)))
+    {
+        g.setColour (theme.textStrong);
+        g.setFont (quilm::FontOptions (15.0f, juce::Font::bold));
+        g.drawText ("Quendle", nameBox.toNearestInt(), juce::Justification::centredLeft, true);
 
-    g.setColour (theme.textDim);
-    g.setFont (quilm::FontOptions (9.0f));
-    g.drawText ("PARALLEL COMP", juce::Rectangle<int> (108, 4, 140, 16), juce::Justification::centredLeft, true);
+        g.setColour (theme.textDim);
+        g.setFont (quilm::FontOptions (9.0f));
+        g.drawText ("PARALLEL COMP", subtitleBox.toNearestInt(), juce::Justification::centredLeft, true);
+    }
 
     const auto drawPanel = [&g, this] (juce::Rectangle<int> r, juce::Colour tint)
     {
@@ -484,6 +491,8 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
                                                     juce::Colour accent)
     {
         drawPanel (column, accent);
+        if (! quilm::detail::textMayShow (g, titleRow.toFloat().getUnion (captionBox.toFloat())))
+            return;
 
         const auto tx = (float) titleRow.getX(), ty = (float) titleRow.getY();
         const auto th = (float) titleRow.getHeight();
@@ -515,7 +524,8 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 
     drawColumn (dryArea, dryTitleArea, captionArea (0), "DRY", kStripAccents[0]);
 
-    if (dryCaptionArea.getWidth() > 0 && dryCaptionArea.getHeight() > 0)
+    if (dryCaptionArea.getWidth() > 0 && dryCaptionArea.getHeight() > 0
+        && quilm::detail::textMayShow (g, dryCaptionArea.toFloat()))
     {
         g.setColour (theme.textDim);
         g.setFont (quilm::FontOptions (9.0f));
@@ -528,13 +538,16 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 
     drawPanel (masterArea, theme.accent);
 
-    g.setColour (theme.textStrong);
-    g.setFont (quilm::FontOptions (10.0f, juce::Font::bold));
-    g.drawText ("MASTER",
-                juce::Rectangle<int> (masterArea.getX() + 10, masterArea.getY() + 4, masterArea.getWidth(), 16),
-                juce::Justification::centredLeft, true);
+    const juce::Rectangle<int> masterTitleBox (masterArea.getX() + 10, masterArea.getY() + 4, masterArea.getWidth(), 16);
+    if (quilm::detail::textMayShow (g, masterTitleBox.toFloat()))
+    {
+        g.setColour (theme.textStrong);
+        g.setFont (quilm::FontOptions (10.0f, juce::Font::bold));
+        g.drawText ("MASTER", masterTitleBox, juce::Justification::centredLeft, true);
+    }
 
-    if (masterCaptionArea.getWidth() > 0 && masterCaptionArea.getHeight() > 0)
+    if (masterCaptionArea.getWidth() > 0 && masterCaptionArea.getHeight() > 0
+        && quilm::detail::textMayShow (g, masterCaptionArea.toFloat()))
     {
         g.setFont (quilm::FontOptions (8.0f));
         g.setColour (theme.textDim);

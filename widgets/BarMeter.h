@@ -37,6 +37,19 @@ public:
         float thickness = 0.0f;
     };
 
+    /** What a paint shows of the readings: two states that agree here paint the same pixels. */
+    struct ShownReadings
+    {
+        float level = 0.0f;     // the continuous bar's lit length, 0..1 (segmented bars: 0)
+        int litSegments = 0;    // segmented bars: lit from the start of the bar
+        int brightSegments = 0; // segmented bars in a dark well: lit segments the secondary reading brightens
+        float peak = -1.0f;     // where the peak line sits, 0..1; -1 without one
+        bool clipLit = false;   // the clip lamp, when the meter has one
+
+        bool operator== (const ShownReadings& other) const noexcept;
+        bool operator!= (const ShownReadings& other) const noexcept { return ! operator== (other); }
+    };
+
     /** Positions (0..1 along the bar) of the continuous bar's warn and hot gradient stops. */
     struct GradientStops
     {
@@ -50,6 +63,7 @@ public:
     /** Any press clears the clip latch. */
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
     /** One 30 Hz step of the ballistics; public so that an owner (or a test) can step it. */
     void timerCallback() override;
 
@@ -89,6 +103,13 @@ public:
     /** Where db sits between minDb and maxDb, clamped to 0..1; 0 for NaN or an empty range. */
     static float fractionOf (float db, float minDb, float maxDb);
 
+    /** What the next paint shows. */
+    ShownReadings shownReadings() const;
+    /** The pixels that differ between a paint showing before and one showing after (empty when
+        none do), in local coordinates. A vertical meter's area spans its whole width and a horizontal
+        one's reaches its right end, so that a paint clipped to it rasterises exactly as a whole one. */
+    juce::Rectangle<int> changedArea (const ShownReadings& before, const ShownReadings& after) const;
+
     /** Content area, readings as fractions: the segment and continuous painters. */
     void paintSegmented (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float level, float secondary,
                          float peak);
@@ -101,6 +122,12 @@ private:
     void paintPeakLine (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float peak) const;
     juce::Colour segmentColour (float centre) const;
     float readingFrom (Source levelSource) const noexcept;
+    void stepBallistics();
+    /** A whole repaint, which shows the readings as they are now. */
+    void repaintAll();
+    juce::Rectangle<float> segmentBounds (juce::Rectangle<float> segment, bool vertical) const;
+    static juce::Rectangle<float> peakLineRect (juce::Rectangle<float> area, bool vertical, float peak);
+    juce::Rectangle<float> litSpan (juce::Rectangle<float> content, bool vertical, float from, float to) const;
 
     Source source = nullptr;
     Source secondarySource = nullptr;
@@ -123,6 +150,7 @@ private:
     int orientation = 0;
     int mode = 0;
     Theme theme = Theme::midnight();
+    ShownReadings shown; // what the last repaint asked for shows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarMeter)
 };

@@ -160,6 +160,12 @@ void specularSpot (juce::Graphics& g, juce::Rectangle<float> body, juce::Rectang
     g.fillEllipse (spot);
 }
 
+bool textMayShow (const juce::Graphics& g, juce::Rectangle<float> box)
+{
+    constexpr int kOverhang = 4;
+    return g.clipRegionIntersects (box.getSmallestIntegerContainer().expanded (kOverhang));
+}
+
 void silkscreen (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> bounds, const Theme& theme,
                  float fontHeight, bool lightBackground, juce::Justification justification)
 {

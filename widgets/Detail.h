@@ -30,6 +30,11 @@ void fresnelRim (juce::Graphics& g, juce::Rectangle<float> bounds, float strengt
 void specularSpot (juce::Graphics& g, juce::Rectangle<float> body, juce::Rectangle<float> spot, float angle,
                    float strength);
 
+/** Whether a text drawn in box can put a pixel inside the clip, allowing for glyphs that overhang the
+    box. The framework lays a text out before its renderer finds that no glyph falls inside a partial
+    repaint, so a paint asks this first. */
+bool textMayShow (const juce::Graphics& g, juce::Rectangle<float> box);
+
 /** Printed panel text: an embossed copy one pixel down, then the face in theme.text. */
 void silkscreen (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> bounds, const Theme& theme,
                  float fontHeight, bool lightBackground, juce::Justification justification);
