@@ -1,8 +1,10 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
+#include "support/EditorScenes.h"
 #include "support/ImageAssertions.h"
 #include "support/RecordingGraphicsContext.h"
+#include "support/RepaintRecorder.h"
 #include "support/SoftwareRender.h"
 #include "widgets/PanelBackground.h"
 
@@ -474,4 +476,41 @@ TEST_F (EditorPaintTest, EachCaptionEndsInsideItsBoxSoARepaintOfAButtonBesideItK
             for (int x = area.getX(); x < area.getRight(); ++x)
                 ASSERT_EQ (partial.getPixelAt (x, y), full.getPixelAt (x, y)) << x << ", " << y;
     }
+}
+
+TEST_F (EditorPaintTest, WhileAudioPlaysEveryFrameTheMetersRepaintEqualsAWholeRepaint)
+{
+    // Three seconds of drum hits through the processor, the meters ticked at their pace; after each
+    // tick the window repaints what the meters asked for over the frame before, as its peer does.
+    processor.setPlayConfigDetails (2, 2, 48000.0, 400);
+    processor.prepareToPlay (48000.0, 400);
+    RepaintRecorder recorder (editor);
+    auto screen = renderComponent (editor);
+    recorder.takeRegion();
+
+    juce::AudioBuffer<float> buffer (2, 400);
+    juce::MidiBuffer midi;
+    int partial = 0;
+    for (int block = 0; block < 360; ++block)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto s = driveSample (block * 400 + i, 48000.0);
+            buffer.setSample (0, i, s);
+            buffer.setSample (1, i, 0.8f * s);
+        }
+        processor.processBlock (buffer, midi);
+        if (block % 4 != 3)
+            continue;
+
+        Probe::tickMeters (editor);
+        const auto region = recorder.repaintInto (screen);
+        if (! region.isEmpty() && ! region.containsRectangle (editor.getLocalArea (&Probe::dryMeter (editor),
+                                                                                   Probe::dryMeter (editor).getLocalBounds())))
+            ++partial;
+        ASSERT_TRUE (samePixels (screen, renderComponent (editor))) << "block " << block;
+    }
+    // The programme moves the meters on most ticks, by a few segments at a time.
+    EXPECT_GT (partial, 45) << partial << " of 90 ticks";
+    writePng (screen, juce::File (QUENDLE_TEST_OUTPUT_DIR).getChildFile ("editor-after-playing.png"));
 }
