@@ -316,6 +316,8 @@ void QuendleAudioProcessorEditor::styleValueLabel (juce::Label& label, const qui
 
 void QuendleAudioProcessorEditor::resized()
 {
+    faceplate = {};
+
     if (updateIndicator != nullptr)
         updateIndicator->setBounds (getWidth() - 146, 5, 112, 14);
 
@@ -438,7 +440,47 @@ void QuendleAudioProcessorEditor::paintBackground (juce::Graphics& g) const
     paintAll();
 }
 
+// What the editor draws itself never changes while its size stays, and its meters repaint over it 30
+// times a second: a copy of one whole paint serves those repaints, pixel for pixel. The copy is one
+// only on the software renderer, and only while no opaque child (a tooltip) cuts a hole in the clip,
+// around which the renderer blends some edges differently.
 void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto onSoftwareRenderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+    const auto holeInClip = std::any_of (getChildren().begin(), getChildren().end(), [] (const juce::Component* child)
+                                         { return child->isVisible() && child->isOpaque(); });
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto* picture = onSoftwareRenderer && ! holeInClip ? faceplateAt (scale) : nullptr;
+    if (picture != nullptr)
+    {
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (*picture, juce::AffineTransform::scale (1.0f / scale));
+        return;
+    }
+    paintFaceplate (g);
+}
+
+const juce::Image* QuendleAudioProcessorEditor::faceplateAt (float scale)
+{
+    // The copy is a plain blit only where the picture's pixels map one to one onto the context's.
+    const auto width = (float) getWidth() * scale, height = (float) getHeight() * scale;
+    if (! (scale >= 1.0f) || scale > 4.0f || width != std::floor (width) || height != std::floor (height)
+        || ! juce::AffineTransform::scale (1.0f / scale).scaled (scale).isOnlyTranslation() || getWidth() <= 0
+        || getHeight() <= 0)
+        return nullptr;
+
+    if (faceplate.isNull() || faceplateScale != scale)
+    {
+        faceplate = juce::Image (juce::Image::ARGB, (int) width, (int) height, true, juce::SoftwareImageType());
+        juce::Graphics g (faceplate);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paintFaceplate (g);
+        faceplateScale = scale;
+    }
+    return &faceplate;
+}
+
+void QuendleAudioProcessorEditor::paintFaceplate (juce::Graphics& g) const
 {
     paintBackground (g);
 
