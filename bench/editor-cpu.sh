@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs quendle_editor_cpu against two bundles in turn under one Xvfb, ROUNDS times each, and prints one
-# line per run: the CPU seconds of the process, its audio thread and the X server.
+# Runs quendle_editor_cpu against two bundles in turn under one Xvfb, ROUNDS times: each round the old
+# and the new bundle with the editor open, then each with audio only. Prints a line per run and then
+# the medians; the editor's cost is a bundle's process CPU with the editor less that with audio only.
 #   bench/editor-cpu.sh PROGRAM OLD.vst3 NEW.vst3 [ROUNDS] [SECONDS]
 set -euo pipefail
 program=$1 old=$2 new=$3 rounds=${4:-5} seconds=${5:-10}
@@ -9,14 +10,37 @@ display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 home=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home"' EXIT
+log=$(mktemp)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home" "$log"' EXIT
 sleep 1
 
+run() # label bundle [--no-editor]
+{
+    local label=$1 bundle=$2
+    shift 2
+    printf '%-16s ' "$label" | tee -a "$log"
+    DISPLAY=$display HOME=$home "$program" --seconds "$seconds" "$@" "$bundle" | tee -a "$log"
+}
+
 for ((i = 1; i <= rounds; ++i)); do
-    for which in old new; do
-        bundle=$old
-        [[ $which == new ]] && bundle=$new
-        printf '%s %d  ' "$which" "$i"
-        DISPLAY=$display HOME=$home "$program" --seconds "$seconds" "$bundle"
-    done
+    run old-editor "$old"
+    run new-editor "$new"
+    run old-audio "$old" --no-editor
+    run new-audio "$new" --no-editor
 done
+
+awk '
+    { for (f = 1; f <= NF; ++f) { if ($f == "process" && $(f + 1) != "less") p[$1, ++n[$1]] = $(f + 1);
+                                   if ($f == "server") x[$1, n[$1]] = $(f + 1) } }
+    function median(label, arr,   k, m, v, i, j, t) {
+        m = n[label]; for (k = 1; k <= m; ++k) v[k] = arr[label, k]
+        for (i = 1; i <= m; ++i) for (j = i + 1; j <= m; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+        return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2 }
+    END {
+        printf "\nmedians over %d rounds (CPU seconds per run)\n", n["old-editor"]
+        printf "%-10s %12s %12s %14s %10s\n", "bundle", "with editor", "audio only", "editor cost", "X server"
+        for (b = 0; b < 2; ++b) { name = b ? "new" : "old"
+            e = median(name "-editor", p); a = median(name "-audio", p); c[name] = e - a
+            printf "%-10s %12.3f %12.3f %14.3f %10.3f\n", name, e, a, e - a, median(name "-editor", x) }
+        if (c["old"] > 0) printf "new editor cost / old: %.3f\n", c["new"] / c["old"]
+    }' "$log"

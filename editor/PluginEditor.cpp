@@ -454,7 +454,18 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
     if (picture != nullptr)
     {
         g.setOpacity (1.0f);
-        g.drawImageTransformed (*picture, juce::AffineTransform::scale (1.0f / scale));
+        // At a whole-number scale only the clip's bounding box is copied: the renderer would otherwise
+        // clip the whole picture's area against a repaint's few rectangles, row by row.
+        if (scale == std::floor (scale))
+        {
+            const auto area = (g.getClipBounds() * (int) scale).getIntersection (picture->getBounds());
+            g.drawImageTransformed (picture->getClippedImage (area),
+                                    juce::AffineTransform::translation (area.getPosition().toFloat()).scaled (1.0f / scale));
+        }
+        else
+        {
+            g.drawImageTransformed (*picture, juce::AffineTransform::scale (1.0f / scale));
+        }
         return;
     }
     paintFaceplate (g);
