@@ -409,7 +409,8 @@ void BarMeter::paint (juce::Graphics& g)
     const auto areas = areasFor (bounds, showClipLed, ledAreaFraction, vertical);
     const auto bar = areas.bar;
 
-    paintWell (g, bar);
+    const auto& well = wellShapesFor (bar, g.getInternalContext().getPhysicalPixelScaleFactor());
+    paintWell (g, well);
 
     const auto content = areas.content;
     const auto level = fractionOf (displayedDb, minDb, maxDb);
@@ -423,48 +424,89 @@ void BarMeter::paint (juce::Graphics& g)
         paintSegmented (g, content, vertical, level, secondary, peak);
 
     if (! raised)
-        detail::innerShadow (g, bar, 3.0f, 0.8f);
+        detail::innerShadow (g, well.inner, 0.8f);
 
     if (showClipLed)
         paintClipLamp (g, areas.lampCentre, areas.lampRadius);
 }
 
-void BarMeter::paintWell (juce::Graphics& g, juce::Rectangle<float> bar) const
+// The paths the framework's fillRoundedRectangle, drawRoundedRectangle and drawLine would build for
+// the well, so that filling them gives the same pixels.
+const BarMeter::WellShapes& BarMeter::wellShapesFor (juce::Rectangle<float> bar, float pixelScale)
 {
+    auto& w = wellShapes;
+    if (w.bar == bar && w.pixelScale == pixelScale && w.raised == raised && w.softWell == softWell)
+        return w;
+
+    w = {};
+    w.bar = bar;
+    w.pixelScale = pixelScale;
+    w.raised = raised;
+    w.softWell = softWell;
+
+    const auto stroke = [pixelScale] (juce::Path& dest, juce::Rectangle<float> r, float corner, float thickness)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (r, corner);
+        juce::PathStrokeType (thickness).createStrokedPath (dest, outline, {}, pixelScale);
+    };
+
+    if (! raised)
+    {
+        w.body.addRoundedRectangle (bar, 3.0f);
+        w.inner = detail::innerShadowShapes (bar, 3.0f, pixelScale);
+    }
+    else if (! softWell)
+    {
+        w.body.addRoundedRectangle (bar, 2.5f);
+        stroke (w.outline, bar.reduced (0.5f), 2.5f, 1.0f);
+    }
+    else
+    {
+        const auto x = bar.getX(), y = bar.getY(), width = bar.getWidth(), h = bar.getHeight();
+        w.shadow.addRoundedRectangle (juce::Rectangle<float> { x - 0.55f, y + 0.25f, width + 1.1f, h + 1.1f }, 3.2f);
+        w.body.addRoundedRectangle (bar, 2.8f);
+        w.inner = detail::innerShadowShapes (bar, 2.8f, pixelScale);
+        stroke (w.outline, bar, 2.8f, 0.75f);
+        w.highlight.addLineSegment ({ x + 2.8f, y + h - 0.7f, x + width - 2.8f, y + h - 0.7f }, 0.75f);
+    }
+    return w;
+}
+
+void BarMeter::paintWell (juce::Graphics& g, const WellShapes& shapes) const
+{
+    const auto bar = shapes.bar;
     if (! raised)
     {
         g.setColour (kDarkWell);
-        g.fillRoundedRectangle (bar, 3.0f);
+        g.fillPath (shapes.body);
         return;
     }
 
     if (! softWell)
     {
         g.setColour (theme.meterWell);
-        g.fillRoundedRectangle (bar, 2.5f);
+        g.fillPath (shapes.body);
         g.setColour (theme.faceShadow);
-        g.drawRoundedRectangle (bar.reduced (0.5f), 2.5f, 1.0f);
+        g.fillPath (shapes.outline);
         return;
     }
 
-    const auto x = bar.getX();
-    const auto y = bar.getY();
-    const auto w = bar.getWidth();
-    const auto h = bar.getHeight();
     g.setColour (juce::Colours::black.withAlpha (0.14f));
-    g.fillRoundedRectangle ({ x - 0.55f, y + 0.25f, w + 1.1f, h + 1.1f }, 3.2f);
+    g.fillPath (shapes.shadow);
 
-    g.setGradientFill (juce::ColourGradient (theme.meterWell.darker (0.025f), x, y, theme.meterWell.brighter (0.025f),
-                                             x + w, y + h, false));
-    g.fillRoundedRectangle (bar, 2.8f);
+    g.setGradientFill (juce::ColourGradient (theme.meterWell.darker (0.025f), bar.getX(), bar.getY(),
+                                             theme.meterWell.brighter (0.025f), bar.getRight(), bar.getBottom(),
+                                             false));
+    g.fillPath (shapes.body);
 
-    detail::innerShadow (g, bar, 2.8f, 0.55f);
+    detail::innerShadow (g, shapes.inner, 0.55f);
 
     g.setColour (theme.faceShadow.withAlpha (0.34f));
-    g.drawRoundedRectangle (bar, 2.8f, 0.75f);
+    g.fillPath (shapes.outline);
 
     g.setColour (juce::Colours::white.withAlpha (0.38f));
-    g.drawLine (x + 2.8f, y + h - 0.7f, x + w - 2.8f, y + h - 0.7f, 0.75f);
+    g.fillPath (shapes.highlight);
 }
 
 void BarMeter::paintClipLamp (juce::Graphics& g, juce::Point<float> centre, float radius) const

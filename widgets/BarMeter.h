@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/Detail.h"
 #include "widgets/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -117,7 +118,20 @@ public:
                           float secondary, float peak);
 
 private:
-    void paintWell (juce::Graphics& g, juce::Rectangle<float> bar) const;
+    /** The well's paths for one bar and pixel scale, kept between paints: each tick repaints a few rows
+        of it, and stroking its outlines costs more than filling those rows. */
+    struct WellShapes
+    {
+        juce::Rectangle<float> bar;
+        float pixelScale = 0.0f;
+        bool raised = false, softWell = false;
+
+        juce::Path shadow, body, outline, highlight;
+        detail::InnerShadowShapes inner;
+    };
+
+    const WellShapes& wellShapesFor (juce::Rectangle<float> bar, float pixelScale);
+    void paintWell (juce::Graphics& g, const WellShapes& shapes) const;
     void paintClipLamp (juce::Graphics& g, juce::Point<float> centre, float radius) const;
     void paintPeakLine (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float peak) const;
     juce::Colour segmentColour (float centre) const;
@@ -151,6 +165,7 @@ private:
     int mode = 0;
     Theme theme = Theme::midnight();
     ShownReadings shown; // what the last repaint asked for shows
+    WellShapes wellShapes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarMeter)
 };

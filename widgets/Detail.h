@@ -20,6 +20,21 @@ void brushedRadial (juce::Graphics& g, juce::Point<float> centre, float innerRad
 /** Recessed look inside a rounded rectangle: three dark rings and a light bottom line. */
 void innerShadow (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius, float strength);
 
+/** What innerShadow fills: the rounded rectangle it clips to, its rings' strokes and its bottom line,
+    stroked for one pixel scale. A widget that repaints often keeps them: stroking costs more than
+    filling the few rows of a partial repaint. */
+struct InnerShadowShapes
+{
+    juce::Path clip;
+    juce::Path rings[3];
+    juce::Path bottomLine;
+};
+
+InnerShadowShapes innerShadowShapes (juce::Rectangle<float> bounds, float cornerRadius, float pixelScale);
+
+/** innerShadow from shapes made for the context's pixel scale. */
+void innerShadow (juce::Graphics& g, const InnerShadowShapes& shapes, float strength);
+
 /** A lit lamp: four discs of falling size and rising alpha, then a small white highlight. */
 void ledGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float intensity);
 
