@@ -373,8 +373,9 @@ juce::Rectangle<float> BarMeter::litSpan (juce::Rectangle<float> content, bool v
     const auto edge = [&] (float fraction) { return growsFromFarEnd ? start + (1.0f - fraction) * length
                                                                     : start + fraction * length; };
 
-    // Around the moving end: its rounded corners and the highlight along it, with a pixel to spare.
-    const auto margin = 2.0f * kContinuousCorner + 2.5f;
+    // Past the moving end: its rounded corners and the highlight along it (both within a corner's size),
+    // with a pixel to spare on either side.
+    const auto margin = kContinuousCorner + 1.0f;
     auto low = juce::jmin (edge (from), edge (to)) - margin;
     auto high = juce::jmax (edge (from), edge (to)) + margin;
     // A bar shorter than its two corners rounds its fixed end too.
