@@ -38,19 +38,6 @@ public:
         float thickness = 0.0f;
     };
 
-    /** What a paint shows of the readings: two states that agree here paint the same pixels. */
-    struct ShownReadings
-    {
-        float level = 0.0f;     // the continuous bar's lit length, 0..1 (segmented bars: 0)
-        int litSegments = 0;    // segmented bars: lit from the start of the bar
-        int brightSegments = 0; // segmented bars in a dark well: lit segments the secondary reading brightens
-        float peak = -1.0f;     // where the peak line sits, 0..1; -1 without one
-        bool clipLit = false;   // the clip lamp, when the meter has one
-
-        bool operator== (const ShownReadings& other) const noexcept;
-        bool operator!= (const ShownReadings& other) const noexcept { return ! operator== (other); }
-    };
-
     /** Positions (0..1 along the bar) of the continuous bar's warn and hot gradient stops. */
     struct GradientStops
     {
@@ -104,13 +91,6 @@ public:
     /** Where db sits between minDb and maxDb, clamped to 0..1; 0 for NaN or an empty range. */
     static float fractionOf (float db, float minDb, float maxDb);
 
-    /** What the next paint shows. */
-    ShownReadings shownReadings() const;
-    /** The pixels that differ between a paint showing before and one showing after (empty when
-        none do), in local coordinates. A vertical meter's area spans its whole width and a horizontal
-        one's reaches its right end, so that a paint clipped to it rasterises exactly as a whole one. */
-    juce::Rectangle<int> changedArea (const ShownReadings& before, const ShownReadings& after) const;
-
     /** Content area, readings as fractions: the segment and continuous painters. */
     void paintSegmented (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float level, float secondary,
                          float peak);
@@ -118,6 +98,26 @@ public:
                           float secondary, float peak);
 
 private:
+    /** What a paint shows of the readings: two states that agree here paint the same pixels. */
+    struct ShownReadings
+    {
+        float level = 0.0f;     // the continuous bar's lit length, 0..1 (segmented bars: 0)
+        int litSegments = 0;    // segmented bars: lit from the start of the bar
+        int brightSegments = 0; // segmented bars in a dark well: lit segments the secondary reading brightens
+        float peak = -1.0f;     // where the peak line sits, 0..1; -1 without one
+        bool clipLit = false;   // the clip lamp, when the meter has one
+
+        bool operator== (const ShownReadings& other) const noexcept;
+        bool operator!= (const ShownReadings& other) const noexcept { return ! operator== (other); }
+    };
+
+    /** What the next paint shows. */
+    ShownReadings shownReadings() const;
+    /** The pixels that differ between a paint showing before and one showing after (empty when
+        none do), in local coordinates. A vertical meter's area spans its whole width and a horizontal
+        one's reaches its right end, so that a paint clipped to it rasterises exactly as a whole one. */
+    juce::Rectangle<int> changedArea (const ShownReadings& before, const ShownReadings& after) const;
+
     /** The well's paths for one bar and pixel scale, kept between paints: each tick repaints a few rows
         of it, and stroking its outlines costs more than filling those rows. */
     struct WellShapes
