@@ -1,6 +1,7 @@
 // What an open editor costs its host: loads a built VST3 bundle, plays a drum-and-bass signal through
 // it in real time on an audio thread, opens its editor in a visible window and reports the CPU seconds
-// of this process, of its audio thread and of the X server over a fixed time.
+// of this process, of its audio thread, of its message thread (where the editor's timers and painting
+// run) and of the X server over a fixed time.
 //
 //   quendle_editor_cpu [--seconds S] [--warmup S] [--no-editor] BUNDLE
 //
@@ -221,6 +222,7 @@ int measure (const Options& options)
     messages->runDispatchLoopUntil ((int) (options.warmup * 1000.0));
 
     const auto xServer = findXServer();
+    const auto messageThread0 = threadCpuSeconds();
     const auto process0 = processCpuSeconds();
     const auto audio0 = player.cpuSeconds();
     const auto server0 = otherProcessCpuSeconds (xServer);
@@ -232,6 +234,7 @@ int measure (const Options& options)
 
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
     const auto process = processCpuSeconds() - process0;
+    const auto messageThread = threadCpuSeconds() - messageThread0;
     const auto audio = player.cpuSeconds() - audio0;
     const auto server1 = otherProcessCpuSeconds (xServer);
     const auto server = server0 >= 0.0 && server1 >= 0.0 ? server1 - server0 : -1.0;
@@ -244,8 +247,9 @@ int measure (const Options& options)
     plugin->releaseResources();
     plugin.reset();
 
-    std::printf ("wall %.2f s  process %.3f s  audio thread %.3f s  process less audio %.3f s  X server %.3f s\n",
-                 wall, process, audio, process - audio, server);
+    std::printf ("wall %.2f s  process %.3f s  audio thread %.3f s  process less audio %.3f s  message thread %.3f s"
+                 "  X server %.3f s\n",
+                 wall, process, audio, process - audio, messageThread, server);
     std::fflush (stdout);
     return 0;
 }
