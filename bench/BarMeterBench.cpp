@@ -4,12 +4,13 @@
 #include "widgets/StereoBarMeter.h"
 
 #include "support/MeterSetups.h"
+#include "support/RepaintRecorder.h"
 
 #include <atomic>
 
 // One timer tick of each meter as the editor sets it up (9 x 256 columns, the 188 x 246 stereo
-// meter), painted with the software renderer into an ARGB image the size of the meter: the work a
-// tick's repaint costs on the message thread.
+// meter), painted with the software renderer into an ARGB image the size of the meter, clipped to what
+// the tick asked to repaint: the work a tick's repaint costs on the message thread.
 namespace
 {
 using quilm::BarMeter;
@@ -43,12 +44,14 @@ void barMeterTick (benchmark::State& state)
     meter.setSource (&value);
     meter.setSize (9, 256);
 
+    quendle::testing::RepaintRecorder recorder (meter);
     int tick = 0;
     quendle::bench::paintEveryIteration (state, 9, 256, [&] (juce::Graphics& g)
     {
         value = gainReduction ? wanderingLevel (tick, 0.0f, 14.0f) : wanderingLevel (tick, -48.0f, -3.0f);
         meter.timerCallback();
-        meter.paintEntireComponent (g, false);
+        if (g.reduceClipRegion (recorder.takeRegion()))
+            meter.paintEntireComponent (g, false);
         ++tick;
     });
     state.SetLabel (gainReduction ? "gain-reduction column 9 x 256" : "DRY level column 9 x 256, clip lamp");
@@ -64,7 +67,8 @@ void stereoMeterTick (benchmark::State& state)
     meter.right.setSource (&out);
     meter.setSize (188, 246);
 
-    // Both bars tick and the whole meter repaints: scale, captions and both bars.
+    // Both bars tick and what they ask for repaints in one pass, the stereo meter's own paint under it.
+    quendle::testing::RepaintRecorder recorder (meter);
     int tick = 0;
     quendle::bench::paintEveryIteration (state, 188, 246, [&] (juce::Graphics& g)
     {
@@ -72,7 +76,8 @@ void stereoMeterTick (benchmark::State& state)
         out = wanderingLevel (tick + 30, -48.0f, -3.0f);
         meter.left.timerCallback();
         meter.right.timerCallback();
-        meter.paintEntireComponent (g, false);
+        if (g.reduceClipRegion (recorder.takeRegion()))
+            meter.paintEntireComponent (g, false);
         ++tick;
     });
     state.SetLabel ("stereo meter 188 x 246, continuous");

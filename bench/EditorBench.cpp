@@ -4,11 +4,12 @@
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
 #include "support/EditorScenes.h"
+#include "support/RepaintRecorder.h"
 #include "widgets/PanelBackground.h"
 #include "widgets/PathShadow.h"
 
 // The editor painted with the software renderer at its fixed 620 x 390, and one 30 Hz tick of its
-// seven meters painted the way the window's peer paints them: one pass over the meters' areas.
+// seven meters painted the way the window's peer paints them: one pass over what they asked to repaint.
 namespace
 {
 using Probe = QuendleEditorProbe;
@@ -49,7 +50,7 @@ void meterTick (benchmark::State& state)
     PlayingWindow window;
     auto& editor = *window.editor;
     auto& p = window.processor;
-    const auto region = meterRegion (editor);
+    quendle::testing::RepaintRecorder recorder (editor);
 
     int tick = 0;
     quendle::bench::paintEveryIteration (state, 620, 390, [&] (juce::Graphics& g)
@@ -61,11 +62,11 @@ void meterTick (benchmark::State& state)
             p.grDb[b].store (14.0f * wave);
         Probe::tickMeters (editor);
 
-        g.reduceClipRegion (region);
-        editor.paintEntireComponent (g, false);
+        if (g.reduceClipRegion (recorder.takeRegion()))
+            editor.paintEntireComponent (g, false);
         ++tick;
     });
-    state.SetLabel ("7 meters: one paint clipped to their areas");
+    state.SetLabel ("7 meters: one paint clipped to what they asked for");
 }
 
 // Where a tick's time goes: what the editor paints under the meters (they are not opaque), and the

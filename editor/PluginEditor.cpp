@@ -4,6 +4,7 @@
 #include "editor/FlatCreamAlertLookAndFeel.h"
 #include "editor/ValueLabelText.h"
 #include "processor/PluginProcessor.h"
+#include "widgets/Detail.h"
 #include "widgets/FontOptions.h"
 #include "widgets/PanelBackground.h"
 #include "widgets/PathShadow.h"
@@ -141,6 +142,8 @@ QuendleAudioProcessorEditor::QuendleAudioProcessorEditor (QuendleAudioProcessor&
     : juce::AudioProcessorEditor (owner), processorRef (owner)
 {
     theme = makeEditorTheme();
+    // The background covers every pixel in opaque colours, so nothing behind the editor need be painted.
+    setOpaque (true);
     setLookAndFeel (&getFlatCreamAlertLookAndFeel());
 
     for (int column = 0; column < (int) columnThemes.size(); ++column)
@@ -330,6 +333,8 @@ void QuendleAudioProcessorEditor::styleValueLabel (juce::Label& label, const qui
 
 void QuendleAudioProcessorEditor::resized()
 {
+    faceplate = {};
+
     if (updateIndicator != nullptr)
         updateIndicator->setBounds (getWidth() - 146, 5, 112, 14);
 
@@ -452,17 +457,72 @@ void QuendleAudioProcessorEditor::paintBackground (juce::Graphics& g) const
     paintAll();
 }
 
+// What the editor draws itself never changes while its size stays, and its meters repaint over it 30
+// times a second: a copy of one whole paint serves those repaints, pixel for pixel. The copy is one
+// only on the software renderer, and only while no opaque child (a tooltip) cuts a hole in the clip,
+// around which the renderer blends some edges differently.
 void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto onSoftwareRenderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+    const auto holeInClip = std::any_of (getChildren().begin(), getChildren().end(), [] (const juce::Component* child)
+                                         { return child->isVisible() && child->isOpaque(); });
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto* picture = onSoftwareRenderer && ! holeInClip ? faceplateAt (scale) : nullptr;
+    if (picture != nullptr)
+    {
+        g.setOpacity (1.0f);
+        // At a whole-number scale only the clip's bounding box is copied: the renderer would otherwise
+        // clip the whole picture's area against a repaint's few rectangles, row by row.
+        if (scale == std::floor (scale))
+        {
+            const auto area = (g.getClipBounds() * (int) scale).getIntersection (picture->getBounds());
+            g.drawImageTransformed (picture->getClippedImage (area),
+                                    juce::AffineTransform::translation (area.getPosition().toFloat()).scaled (1.0f / scale));
+        }
+        else
+        {
+            g.drawImageTransformed (*picture, juce::AffineTransform::scale (1.0f / scale));
+        }
+        return;
+    }
+    paintFaceplate (g);
+}
+
+const juce::Image* QuendleAudioProcessorEditor::faceplateAt (float scale)
+{
+    // The copy is a plain blit only where the picture's pixels map one to one onto the context's.
+    const auto width = (float) getWidth() * scale, height = (float) getHeight() * scale;
+    if (! (scale >= 1.0f) || scale > 4.0f || width != std::floor (width) || height != std::floor (height)
+        || ! juce::AffineTransform::scale (1.0f / scale).scaled (scale).isOnlyTranslation() || getWidth() <= 0
+        || getHeight() <= 0)
+        return nullptr;
+
+    if (faceplate.isNull() || faceplateScale != scale)
+    {
+        faceplate = juce::Image (juce::Image::ARGB, (int) width, (int) height, true, juce::SoftwareImageType());
+        juce::Graphics g (faceplate);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paintFaceplate (g);
+        faceplateScale = scale;
+    }
+    return &faceplate;
+}
+
+void QuendleAudioProcessorEditor::paintFaceplate (juce::Graphics& g) const
 {
     paintBackground (g);
 
-    g.setColour (theme.textStrong);
-    g.setFont (quilm::FontOptions (15.0f, juce::Font::bold));
-    g.drawText ("Quendle", juce::Rectangle<int> (10, 2, 140, 20), juce::Justification::centredLeft, true);
+    const juce::Rectangle<float> nameBox (10.0f, 2.0f, 140.0f, 20.0f), subtitleBox (108.0f, 4.0f, 140.0f, 16.0f);
+    if (quilm::detail::textMayShow (g, nameBox.getUnion (subtitleBox)))
+    {
+        g.setColour (theme.textStrong);
+        g.setFont (quilm::FontOptions (15.0f, juce::Font::bold));
+        g.drawText ("Quendle", nameBox.toNearestInt(), juce::Justification::centredLeft, true);
 
-    g.setColour (theme.textDim);
-    g.setFont (quilm::FontOptions (9.0f));
-    g.drawText ("PARALLEL COMP", juce::Rectangle<int> (108, 4, 140, 16), juce::Justification::centredLeft, true);
+        g.setColour (theme.textDim);
+        g.setFont (quilm::FontOptions (9.0f));
+        g.drawText ("PARALLEL COMP", subtitleBox.toNearestInt(), juce::Justification::centredLeft, true);
+    }
 
     const auto drawPanel = [&g, this] (juce::Rectangle<int> r, juce::Colour tint)
     {
@@ -501,6 +561,8 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
                                                     juce::Colour accent)
     {
         drawPanel (column, accent);
+        if (! quilm::detail::textMayShow (g, titleRow.toFloat().getUnion (captionBox.toFloat())))
+            return;
 
         const auto tx = (float) titleRow.getX(), ty = (float) titleRow.getY();
         const auto th = (float) titleRow.getHeight();
@@ -532,7 +594,8 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 
     drawColumn (dryArea, dryTitleArea, captionArea (0), "DRY", kStripAccents[0]);
 
-    if (dryCaptionArea.getWidth() > 0 && dryCaptionArea.getHeight() > 0)
+    if (dryCaptionArea.getWidth() > 0 && dryCaptionArea.getHeight() > 0
+        && quilm::detail::textMayShow (g, dryCaptionArea.toFloat()))
     {
         g.setColour (theme.textDim);
         g.setFont (quilm::FontOptions (9.0f));
@@ -545,13 +608,16 @@ void QuendleAudioProcessorEditor::paint (juce::Graphics& g)
 
     drawPanel (masterArea, theme.accent);
 
-    g.setColour (theme.textStrong);
-    g.setFont (quilm::FontOptions (10.0f, juce::Font::bold));
-    g.drawText ("MASTER",
-                juce::Rectangle<int> (masterArea.getX() + 10, masterArea.getY() + 4, masterArea.getWidth(), 16),
-                juce::Justification::centredLeft, true);
+    const juce::Rectangle<int> masterTitleBox (masterArea.getX() + 10, masterArea.getY() + 4, masterArea.getWidth(), 16);
+    if (quilm::detail::textMayShow (g, masterTitleBox.toFloat()))
+    {
+        g.setColour (theme.textStrong);
+        g.setFont (quilm::FontOptions (10.0f, juce::Font::bold));
+        g.drawText ("MASTER", masterTitleBox, juce::Justification::centredLeft, true);
+    }
 
-    if (masterCaptionArea.getWidth() > 0 && masterCaptionArea.getHeight() > 0)
+    if (masterCaptionArea.getWidth() > 0 && masterCaptionArea.getHeight() > 0
+        && quilm::detail::textMayShow (g, masterCaptionArea.toFloat()))
     {
         g.setFont (quilm::FontOptions (8.0f));
         g.setColour (theme.textDim);

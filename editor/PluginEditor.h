@@ -32,6 +32,12 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
+    /** Background, panels, lamps and captions: everything the editor draws itself. */
+    void paintFaceplate (juce::Graphics& g) const;
+    /** The faceplate painted whole at a pixel scale, kept while the size stays; null at a scale where
+        a copy of its pixels would not land one to one on the context's. */
+    const juce::Image* faceplateAt (float scale);
+
     /** Whether the clip reaches past the panels' opaque bodies to where the background shows. */
     bool backgroundShows (const juce::Graphics& g) const;
     void paintBackground (juce::Graphics& g) const;
@@ -99,6 +105,9 @@ private:
     std::unique_ptr<ButtonAttachment> inAttachment, hqAttachment;
 
     std::unique_ptr<kvl::updates::Indicator> updateIndicator;
+
+    juce::Image faceplate;
+    float faceplateScale = 0.0f;
 
     // Shows the notice's tooltips, which the framework draws only through such a window, on a hover
     // alone. A child of the editor, so it stays inside the host's window and hidden until a tip is due.

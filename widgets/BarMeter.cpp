@@ -18,6 +18,8 @@ constexpr float kPeakFallDbPerTick = 0.6666667f; // 20 dB/s, whatever the bar's 
 constexpr float kMinimumSegments = 8.0f;
 constexpr float kSegmentCorner = 1.0f;
 constexpr float kContinuousCorner = 1.5f;
+constexpr float kBloomAcross = 1.4f, kBloomAlong = 1.0f; // how far a lit segment's bloom reaches past it
+constexpr float kGlowDiameter = 8.0f;                    // a lit lamp's widest disc, in radii
 const juce::Colour kDarkWell { 0xff07090c };
 const juce::Colour kLampHousing { 0xff1a0c0a };
 
@@ -43,6 +45,23 @@ BarMeter::~BarMeter()
 void BarMeter::mouseDown (const juce::MouseEvent&)
 {
     clipped = false;
+    repaintAll();
+}
+
+void BarMeter::resized()
+{
+    shown = shownReadings();
+}
+
+bool BarMeter::ShownReadings::operator== (const ShownReadings& other) const noexcept
+{
+    return level == other.level && litSegments == other.litSegments && brightSegments == other.brightSegments
+           && peak == other.peak && clipLit == other.clipLit;
+}
+
+void BarMeter::repaintAll()
+{
+    shown = shownReadings();
     repaint();
 }
 
@@ -67,12 +86,20 @@ float BarMeter::readingFrom (Source levelSource) const noexcept
 
 void BarMeter::timerCallback()
 {
-    if (source == nullptr)
-    {
-        repaint();
-        return;
-    }
+    if (source != nullptr)
+        stepBallistics();
 
+    // Only what the readings changed is repainted, and nothing when they changed no pixel.
+    const auto now = shownReadings();
+    if (now != shown)
+    {
+        repaint (changedArea (shown, now));
+        shown = now;
+    }
+}
+
+void BarMeter::stepBallistics()
+{
     const auto raw = source->load (std::memory_order_relaxed);
     const auto v = readingFrom (source);
     if (v >= displayedDb)
@@ -97,8 +124,6 @@ void BarMeter::timerCallback()
 
     if (mode == 0 && raw > clipDb)
         clipped = true;
-
-    repaint();
 }
 
 void BarMeter::setSource (Source levelSource, Source secondaryLevelSource)
@@ -107,69 +132,70 @@ void BarMeter::setSource (Source levelSource, Source secondaryLevelSource)
     secondarySource = secondaryLevelSource;
     displayedDb = minDb;
     peakHoldDb = minDb;
+    repaintAll();
     startTimerHz (kTimerHz);
 }
 
 void BarMeter::setMode (int newMode)
 {
     mode = newMode;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setOrientation (int newOrientation)
 {
     orientation = newOrientation;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setContinuous (bool shouldBeContinuous)
 {
     continuous = shouldBeContinuous ? 1 : 0;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setRange (float newMinDb, float newMaxDb)
 {
     minDb = newMinDb;
     maxDb = newMaxDb;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setThresholds (float newWarnDb, float newHotDb)
 {
     warnDb = newWarnDb;
     hotDb = newHotDb;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setShowClipLed (bool shouldShow)
 {
     showClipLed = shouldShow;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setRaised (bool shouldBeRaised)
 {
     raised = shouldBeRaised;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setSoftWell (bool shouldBeSoft)
 {
     softWell = shouldBeSoft;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setLedAreaFraction (float fraction)
 {
     ledAreaFraction = fraction;
-    repaint();
+    repaintAll();
 }
 
 void BarMeter::setTheme (const Theme& newTheme)
 {
     theme = newTheme;
-    repaint();
+    repaintAll();
 }
 
 BarMeter::Areas BarMeter::areasFor (juce::Rectangle<float> bounds, bool withClipLed, float ledFraction, bool vertical)
@@ -249,6 +275,120 @@ BarMeter::GradientStops BarMeter::gradientStopsFor (float lowDb, float highDb, f
              juce::jlimit (0.02f, 0.995f, fractionOf (hotAtDb, lowDb, highDb)) };
 }
 
+BarMeter::ShownReadings BarMeter::shownReadings() const
+{
+    ShownReadings readings;
+    const auto vertical = isVertical();
+    const auto level = fractionOf (displayedDb, minDb, maxDb);
+    if (continuous != 0)
+    {
+        readings.level = level;
+    }
+    else
+    {
+        // The same centres and comparisons as paintSegmented, so the counts say what it lights.
+        const auto content = areasFor (getLocalBounds().toFloat(), showClipLed, ledAreaFraction, vertical).content;
+        const auto layout = segmentLayoutFor (vertical ? content.getHeight() : content.getWidth(), vertical);
+        const auto secondary = fractionOf (smoothedSecondaryDb, minDb, maxDb);
+        const auto brightens = ! raised && ! isGainReduction();
+        for (int i = 0; i < layout.count; ++i)
+        {
+            const auto c = ((float) i + 0.5f) / (float) layout.count;
+            if (level < c)
+                break;
+            ++readings.litSegments;
+            if (brightens && secondary >= c)
+                ++readings.brightSegments;
+        }
+    }
+
+    const auto peak = fractionOf (peakHoldDb, minDb, maxDb);
+    if (! isGainReduction() && peak > 0.01f)
+        readings.peak = peak;
+    readings.clipLit = showClipLed && clipped;
+    return readings;
+}
+
+juce::Rectangle<int> BarMeter::changedArea (const ShownReadings& before, const ShownReadings& after) const
+{
+    const auto bounds = getLocalBounds();
+    if (bounds.isEmpty() || before == after)
+        return {};
+
+    const auto vertical = isVertical();
+    const auto areas = areasFor (bounds.toFloat(), showClipLed, ledAreaFraction, vertical);
+    const auto content = areas.content;
+
+    juce::Rectangle<float> changed;
+    const auto add = [&changed] (juce::Rectangle<float> r) { changed = changed.getUnion (r); };
+
+    if (continuous != 0)
+    {
+        if (before.level != after.level)
+            add (litSpan (content, vertical, before.level, after.level));
+    }
+    else
+    {
+        const auto layout = segmentLayoutFor (vertical ? content.getHeight() : content.getWidth(), vertical);
+        const auto addSegments = [&] (int from, int to)
+        {
+            for (int i = juce::jmin (from, to); i < juce::jmax (from, to); ++i)
+                add (segmentBounds (segmentRect (content, layout, i, vertical, isGainReduction()), vertical));
+        };
+        addSegments (before.litSegments, after.litSegments);
+        addSegments (before.brightSegments, after.brightSegments);
+    }
+
+    if (before.peak != after.peak)
+        for (const auto peak : { before.peak, after.peak })
+            if (peak >= 0.0f)
+                add (peakLineRect (content, vertical, peak));
+
+    if (before.clipLit != after.clipLit)
+        add (areas.lamp.getUnion (juce::Rectangle<float> (kGlowDiameter * areas.lampRadius,
+                                                           kGlowDiameter * areas.lampRadius)
+                                      .withCentre (areas.lampCentre)));
+
+    // The renderer clamps a shape that runs past the right edge of the clip's bounding box to that
+    // edge, which changes the last column; on the meter's own right edge it does so in every paint.
+    auto area = changed.getSmallestIntegerContainer().expanded (1);
+    area = vertical ? area.withLeft (0).withRight (bounds.getRight())
+                    : area.withTop (0).withBottom (bounds.getBottom()).withRight (bounds.getRight());
+    return area.getIntersection (bounds);
+}
+
+juce::Rectangle<float> BarMeter::segmentBounds (juce::Rectangle<float> segment, bool vertical) const
+{
+    if (raised)
+        return segment;
+    return vertical ? segment.expanded (kBloomAcross, kBloomAlong) : segment.expanded (kBloomAlong, kBloomAcross);
+}
+
+juce::Rectangle<float> BarMeter::litSpan (juce::Rectangle<float> content, bool vertical, float from, float to) const
+{
+    // The lit part grows from the bottom (vertical level), the top (vertical gain reduction), the left
+    // (horizontal level) or the right end (horizontal gain reduction).
+    const auto growsFromFarEnd = vertical != isGainReduction();
+    const auto start = vertical ? content.getY() : content.getX();
+    const auto length = vertical ? content.getHeight() : content.getWidth();
+    const auto edge = [&] (float fraction) { return growsFromFarEnd ? start + (1.0f - fraction) * length
+                                                                    : start + fraction * length; };
+
+    // Past the moving end: its rounded corners and the highlight along it (both within a corner's size),
+    // with a pixel to spare on either side.
+    const auto margin = kContinuousCorner + 1.0f;
+    auto low = juce::jmin (edge (from), edge (to)) - margin;
+    auto high = juce::jmax (edge (from), edge (to)) + margin;
+    // A bar shorter than its two corners rounds its fixed end too.
+    if (juce::jmin (from, to) * length < 2.0f * margin)
+    {
+        low = juce::jmin (low, start);
+        high = juce::jmax (high, start + length);
+    }
+    return vertical ? juce::Rectangle<float> (content.getX(), low, content.getWidth(), high - low)
+                    : juce::Rectangle<float> (low, content.getY(), high - low, content.getHeight());
+}
+
 juce::Colour BarMeter::segmentColour (float centre) const
 {
     if (mode == 1)
@@ -271,7 +411,8 @@ void BarMeter::paint (juce::Graphics& g)
     const auto areas = areasFor (bounds, showClipLed, ledAreaFraction, vertical);
     const auto bar = areas.bar;
 
-    paintWell (g, bar);
+    const auto& well = wellShapesFor (bar, g.getInternalContext().getPhysicalPixelScaleFactor());
+    paintWell (g, well);
 
     const auto content = areas.content;
     const auto level = fractionOf (displayedDb, minDb, maxDb);
@@ -285,48 +426,89 @@ void BarMeter::paint (juce::Graphics& g)
         paintSegmented (g, content, vertical, level, secondary, peak);
 
     if (! raised)
-        detail::innerShadow (g, bar, 3.0f, 0.8f);
+        detail::innerShadow (g, well.inner, 0.8f);
 
     if (showClipLed)
         paintClipLamp (g, areas.lampCentre, areas.lampRadius);
 }
 
-void BarMeter::paintWell (juce::Graphics& g, juce::Rectangle<float> bar) const
+// The paths the framework's fillRoundedRectangle, drawRoundedRectangle and drawLine would build for
+// the well, so that filling them gives the same pixels.
+const BarMeter::WellShapes& BarMeter::wellShapesFor (juce::Rectangle<float> bar, float pixelScale)
 {
+    auto& w = wellShapes;
+    if (w.bar == bar && w.pixelScale == pixelScale && w.raised == raised && w.softWell == softWell)
+        return w;
+
+    w = {};
+    w.bar = bar;
+    w.pixelScale = pixelScale;
+    w.raised = raised;
+    w.softWell = softWell;
+
+    const auto stroke = [pixelScale] (juce::Path& dest, juce::Rectangle<float> r, float corner, float thickness)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (r, corner);
+        juce::PathStrokeType (thickness).createStrokedPath (dest, outline, {}, pixelScale);
+    };
+
+    if (! raised)
+    {
+        w.body.addRoundedRectangle (bar, 3.0f);
+        w.inner = detail::innerShadowShapes (bar, 3.0f, pixelScale);
+    }
+    else if (! softWell)
+    {
+        w.body.addRoundedRectangle (bar, 2.5f);
+        stroke (w.outline, bar.reduced (0.5f), 2.5f, 1.0f);
+    }
+    else
+    {
+        const auto x = bar.getX(), y = bar.getY(), width = bar.getWidth(), h = bar.getHeight();
+        w.shadow.addRoundedRectangle (juce::Rectangle<float> { x - 0.55f, y + 0.25f, width + 1.1f, h + 1.1f }, 3.2f);
+        w.body.addRoundedRectangle (bar, 2.8f);
+        w.inner = detail::innerShadowShapes (bar, 2.8f, pixelScale);
+        stroke (w.outline, bar, 2.8f, 0.75f);
+        w.highlight.addLineSegment ({ x + 2.8f, y + h - 0.7f, x + width - 2.8f, y + h - 0.7f }, 0.75f);
+    }
+    return w;
+}
+
+void BarMeter::paintWell (juce::Graphics& g, const WellShapes& shapes) const
+{
+    const auto bar = shapes.bar;
     if (! raised)
     {
         g.setColour (kDarkWell);
-        g.fillRoundedRectangle (bar, 3.0f);
+        g.fillPath (shapes.body);
         return;
     }
 
     if (! softWell)
     {
         g.setColour (theme.meterWell);
-        g.fillRoundedRectangle (bar, 2.5f);
+        g.fillPath (shapes.body);
         g.setColour (theme.faceShadow);
-        g.drawRoundedRectangle (bar.reduced (0.5f), 2.5f, 1.0f);
+        g.fillPath (shapes.outline);
         return;
     }
 
-    const auto x = bar.getX();
-    const auto y = bar.getY();
-    const auto w = bar.getWidth();
-    const auto h = bar.getHeight();
     g.setColour (juce::Colours::black.withAlpha (0.14f));
-    g.fillRoundedRectangle ({ x - 0.55f, y + 0.25f, w + 1.1f, h + 1.1f }, 3.2f);
+    g.fillPath (shapes.shadow);
 
-    g.setGradientFill (juce::ColourGradient (theme.meterWell.darker (0.025f), x, y, theme.meterWell.brighter (0.025f),
-                                             x + w, y + h, false));
-    g.fillRoundedRectangle (bar, 2.8f);
+    g.setGradientFill (juce::ColourGradient (theme.meterWell.darker (0.025f), bar.getX(), bar.getY(),
+                                             theme.meterWell.brighter (0.025f), bar.getRight(), bar.getBottom(),
+                                             false));
+    g.fillPath (shapes.body);
 
-    detail::innerShadow (g, bar, 2.8f, 0.55f);
+    detail::innerShadow (g, shapes.inner, 0.55f);
 
     g.setColour (theme.faceShadow.withAlpha (0.34f));
-    g.drawRoundedRectangle (bar, 2.8f, 0.75f);
+    g.fillPath (shapes.outline);
 
     g.setColour (juce::Colours::white.withAlpha (0.38f));
-    g.drawLine (x + 2.8f, y + h - 0.7f, x + w - 2.8f, y + h - 0.7f, 0.75f);
+    g.fillPath (shapes.highlight);
 }
 
 void BarMeter::paintClipLamp (juce::Graphics& g, juce::Point<float> centre, float radius) const
@@ -368,6 +550,9 @@ void BarMeter::paintSegmented (juce::Graphics& g, juce::Rectangle<float> area, b
     {
         const auto c = ((float) i + 0.5f) / (float) layout.count;
         const auto segment = segmentRect (area, layout, i, vertical, gainReduction);
+        // A repaint of the part a tick changed leaves the rest of the column alone.
+        if (! g.clipRegionIntersects (segmentBounds (segment, vertical).getSmallestIntegerContainer().expanded (1)))
+            continue;
         const auto colour = segmentColour (c);
 
         if (level < c)
@@ -450,9 +635,14 @@ void BarMeter::paintPeakLine (juce::Graphics& g, juce::Rectangle<float> area, bo
     if (! (peak > 0.01f))
         return;
     g.setColour ((raised ? theme.meterUnlit : juce::Colours::white).withAlpha (0.85f));
-    g.fillRect (vertical ? juce::Rectangle<float> { area.getX(), area.getBottom() - peak * area.getHeight() - 1.0f,
-                                                     area.getWidth(), 2.0f }
-                         : juce::Rectangle<float> { area.getX() + peak * area.getWidth() - 1.0f, area.getY(), 2.0f,
-                                                    area.getHeight() });
+    g.fillRect (peakLineRect (area, vertical, peak));
+}
+
+juce::Rectangle<float> BarMeter::peakLineRect (juce::Rectangle<float> area, bool vertical, float peak)
+{
+    return vertical ? juce::Rectangle<float> { area.getX(), area.getBottom() - peak * area.getHeight() - 1.0f,
+                                               area.getWidth(), 2.0f }
+                    : juce::Rectangle<float> { area.getX() + peak * area.getWidth() - 1.0f, area.getY(), 2.0f,
+                                               area.getHeight() };
 }
 } // namespace quilm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/Detail.h"
 #include "widgets/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,6 +51,7 @@ public:
     /** Any press clears the clip latch. */
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
     /** One 30 Hz step of the ballistics; public so that an owner (or a test) can step it. */
     void timerCallback() override;
 
@@ -96,11 +98,50 @@ public:
                           float secondary, float peak);
 
 private:
-    void paintWell (juce::Graphics& g, juce::Rectangle<float> bar) const;
+    /** What a paint shows of the readings: two states that agree here paint the same pixels. */
+    struct ShownReadings
+    {
+        float level = 0.0f;     // the continuous bar's lit length, 0..1 (segmented bars: 0)
+        int litSegments = 0;    // segmented bars: lit from the start of the bar
+        int brightSegments = 0; // segmented bars in a dark well: lit segments the secondary reading brightens
+        float peak = -1.0f;     // where the peak line sits, 0..1; -1 without one
+        bool clipLit = false;   // the clip lamp, when the meter has one
+
+        bool operator== (const ShownReadings& other) const noexcept;
+        bool operator!= (const ShownReadings& other) const noexcept { return ! operator== (other); }
+    };
+
+    /** What the next paint shows. */
+    ShownReadings shownReadings() const;
+    /** The pixels that differ between a paint showing before and one showing after (empty when
+        none do), in local coordinates. A vertical meter's area spans its whole width and a horizontal
+        one's reaches its right end, so that a paint clipped to it rasterises exactly as a whole one. */
+    juce::Rectangle<int> changedArea (const ShownReadings& before, const ShownReadings& after) const;
+
+    /** The well's paths for one bar and pixel scale, kept between paints: each tick repaints a few rows
+        of it, and stroking its outlines costs more than filling those rows. */
+    struct WellShapes
+    {
+        juce::Rectangle<float> bar;
+        float pixelScale = 0.0f;
+        bool raised = false, softWell = false;
+
+        juce::Path shadow, body, outline, highlight;
+        detail::InnerShadowShapes inner;
+    };
+
+    const WellShapes& wellShapesFor (juce::Rectangle<float> bar, float pixelScale);
+    void paintWell (juce::Graphics& g, const WellShapes& shapes) const;
     void paintClipLamp (juce::Graphics& g, juce::Point<float> centre, float radius) const;
     void paintPeakLine (juce::Graphics& g, juce::Rectangle<float> area, bool vertical, float peak) const;
     juce::Colour segmentColour (float centre) const;
     float readingFrom (Source levelSource) const noexcept;
+    void stepBallistics();
+    /** A whole repaint, which shows the readings as they are now. */
+    void repaintAll();
+    juce::Rectangle<float> segmentBounds (juce::Rectangle<float> segment, bool vertical) const;
+    static juce::Rectangle<float> peakLineRect (juce::Rectangle<float> area, bool vertical, float peak);
+    juce::Rectangle<float> litSpan (juce::Rectangle<float> content, bool vertical, float from, float to) const;
 
     Source source = nullptr;
     Source secondarySource = nullptr;
@@ -123,6 +164,8 @@ private:
     int orientation = 0;
     int mode = 0;
     Theme theme = Theme::midnight();
+    ShownReadings shown; // what the last repaint asked for shows
+    WellShapes wellShapes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarMeter)
 };

@@ -3,6 +3,8 @@
 #include "widgets/FontOptions.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 namespace quilm::detail
 {
@@ -36,6 +38,15 @@ juce::Rectangle<int> streakBounds (juce::Line<float> streak)
 {
     return juce::Rectangle<float> (streak.getStart(), streak.getEnd()).expanded (1.0f).getSmallestIntegerContainer();
 }
+
+struct Ring
+{
+    float inset, drop, alpha, thickness;
+};
+// The inner shadow's rings: darkest and widest at the edge, fading inwards and falling slightly, as
+// from a light above.
+constexpr Ring kRings[] { { 0.0f, 0.0f, 0.28f, 1.6f }, { 0.8f, 0.4f, 0.13f, 1.2f }, { 1.6f, 0.8f, 0.06f, 0.8f } };
+static_assert (std::size (kRings) == std::extent_v<decltype (InnerShadowShapes::rings)>);
 } // namespace
 
 void brushedLinear (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, unsigned seed, float intensity)
@@ -89,28 +100,43 @@ void brushedRadial (juce::Graphics& g, juce::Point<float> centre, float innerRad
 
 void innerShadow (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius, float strength)
 {
-    const juce::Graphics::ScopedSaveState saved (g);
+    innerShadow (g, innerShadowShapes (bounds, cornerRadius, g.getInternalContext().getPhysicalPixelScaleFactor()),
+                 strength);
+}
 
-    juce::Path clip;
-    clip.addRoundedRectangle (bounds, cornerRadius);
-    g.reduceClipRegion (clip);
+// The same paths Graphics::drawRoundedRectangle and drawLine would build, so the pixels are the same.
+InnerShadowShapes innerShadowShapes (juce::Rectangle<float> bounds, float cornerRadius, float pixelScale)
+{
+    InnerShadowShapes shapes;
+    shapes.clip.addRoundedRectangle (bounds, cornerRadius);
 
-    struct Ring
+    for (size_t i = 0; i < std::size (kRings); ++i)
     {
-        float inset, drop, alpha, thickness;
-    };
-    // Darkest and widest at the edge, fading inwards and falling slightly, as from a light above.
-    constexpr Ring kRings[] { { 0.0f, 0.0f, 0.28f, 1.6f }, { 0.8f, 0.4f, 0.13f, 1.2f }, { 1.6f, 0.8f, 0.06f, 0.8f } };
-
-    for (const auto& ring : kRings)
-    {
-        g.setColour (juce::Colours::black.withAlpha (ring.alpha * strength));
-        g.drawRoundedRectangle (bounds.reduced (ring.inset).translated (0.0f, ring.drop), cornerRadius, ring.thickness);
+        const auto& ring = kRings[i];
+        juce::Path outline;
+        outline.addRoundedRectangle (bounds.reduced (ring.inset).translated (0.0f, ring.drop), cornerRadius);
+        juce::PathStrokeType (ring.thickness).createStrokedPath (shapes.rings[i], outline, {}, pixelScale);
     }
 
     const auto lineY = bounds.getBottom() - 0.5f;
+    shapes.bottomLine.addLineSegment ({ bounds.getX() + cornerRadius, lineY, bounds.getRight() - cornerRadius, lineY },
+                                      1.0f);
+    return shapes;
+}
+
+void innerShadow (juce::Graphics& g, const InnerShadowShapes& shapes, float strength)
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (shapes.clip);
+
+    for (size_t i = 0; i < std::size (kRings); ++i)
+    {
+        g.setColour (juce::Colours::black.withAlpha (kRings[i].alpha * strength));
+        g.fillPath (shapes.rings[i]);
+    }
+
     g.setColour (juce::Colours::white.withAlpha (0.06f * strength));
-    g.drawLine (bounds.getX() + cornerRadius, lineY, bounds.getRight() - cornerRadius, lineY, 1.0f);
+    g.fillPath (shapes.bottomLine);
 }
 
 void ledGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float intensity)
@@ -158,6 +184,12 @@ void specularSpot (juce::Graphics& g, juce::Rectangle<float> body, juce::Rectang
                                              spot.getY(), juce::Colours::transparentWhite, spot.getCentreX(),
                                              spot.getBottom(), false));
     g.fillEllipse (spot);
+}
+
+bool textMayShow (const juce::Graphics& g, juce::Rectangle<float> box)
+{
+    constexpr int kOverhang = 4;
+    return g.clipRegionIntersects (box.getSmallestIntegerContainer().expanded (kOverhang));
 }
 
 void silkscreen (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> bounds, const Theme& theme,

@@ -20,6 +20,21 @@ void brushedRadial (juce::Graphics& g, juce::Point<float> centre, float innerRad
 /** Recessed look inside a rounded rectangle: three dark rings and a light bottom line. */
 void innerShadow (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius, float strength);
 
+/** What innerShadow fills: the rounded rectangle it clips to, its rings' strokes and its bottom line,
+    stroked for one pixel scale. A widget that repaints often keeps them: stroking costs more than
+    filling the few rows of a partial repaint. */
+struct InnerShadowShapes
+{
+    juce::Path clip;
+    juce::Path rings[3];
+    juce::Path bottomLine;
+};
+
+InnerShadowShapes innerShadowShapes (juce::Rectangle<float> bounds, float cornerRadius, float pixelScale);
+
+/** innerShadow from shapes made for the context's pixel scale. */
+void innerShadow (juce::Graphics& g, const InnerShadowShapes& shapes, float strength);
+
 /** A lit lamp: four discs of falling size and rising alpha, then a small white highlight. */
 void ledGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float intensity);
 
@@ -29,6 +44,11 @@ void fresnelRim (juce::Graphics& g, juce::Rectangle<float> bounds, float strengt
 /** A soft highlight inside the ellipse of body, rotated by angle (radians) about its centre. */
 void specularSpot (juce::Graphics& g, juce::Rectangle<float> body, juce::Rectangle<float> spot, float angle,
                    float strength);
+
+/** Whether a text drawn in box can put a pixel inside the clip, allowing for glyphs that overhang the
+    box. The framework lays a text out before its renderer finds that no glyph falls inside a partial
+    repaint, so a paint asks this first. */
+bool textMayShow (const juce::Graphics& g, juce::Rectangle<float> box);
 
 /** Printed panel text: an embossed copy one pixel down, then the face in theme.text. */
 void silkscreen (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> bounds, const Theme& theme,

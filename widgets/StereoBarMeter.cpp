@@ -63,15 +63,19 @@ void StereoBarMeter::paint (juce::Graphics& g)
     g.setColour (theme.textDim);
     const auto span = scaleSpanFor (left.getBounds(), left.getShowClipLed(), left.getLedAreaFraction());
     for (const auto mark : kScaleMarksDb)
-        if (const auto box = markRectFor ((float) mark, scaleMin, scaleMax, span, bounds))
+        if (const auto box = markRectFor ((float) mark, scaleMin, scaleMax, span, bounds);
+            box && detail::textMayShow (g, *box))
             g.drawText (juce::String (mark), *box, juce::Justification::centred, true);
 
     const auto light = shades::isLight (theme.background);
     const auto y = bounds.getBottom() - 12.0f;
-    detail::silkscreen (g, captionLeft, { (float) left.getX(), y, (float) left.getWidth(), 10.0f }, theme,
-                        kTextHeight, light, juce::Justification::centred);
-    detail::silkscreen (g, captionRight, { (float) right.getX(), y, (float) right.getWidth(), 10.0f }, theme,
-                        kTextHeight, light, juce::Justification::centred);
+    const juce::Rectangle<float> leftBox ((float) left.getX(), y, (float) left.getWidth(), 10.0f);
+    const juce::Rectangle<float> rightBox ((float) right.getX(), y, (float) right.getWidth(), 10.0f);
+    if (detail::textMayShow (g, leftBox.getUnion (rightBox)))
+    {
+        detail::silkscreen (g, captionLeft, leftBox, theme, kTextHeight, light, juce::Justification::centred);
+        detail::silkscreen (g, captionRight, rightBox, theme, kTextHeight, light, juce::Justification::centred);
+    }
 }
 
 void StereoBarMeter::resized()

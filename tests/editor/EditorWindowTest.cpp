@@ -18,6 +18,25 @@ void pump (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+/** Moves the pointer as a user's hand would. The framework only queues the request; reading the
+    position back sends it to the X server, which an idle editor's repaints no longer happen to do. */
+void movePointerTo (juce::Point<int> screenPosition)
+{
+    juce::Desktop::setMousePosition (screenPosition);
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+}
+
+/** Repaints a window 30 times a second, as one whose meters move does. The framework reads the X
+    server's answer to a pointer move the test makes together with the replies of other requests, and
+    dispatches it only when more comes in; a window that keeps painting keeps that coming. */
+struct KeepPainting : juce::Timer
+{
+    explicit KeepPainting (juce::Component& c) : window (c) { startTimerHz (30); }
+    ~KeepPainting() override { stopTimer(); }
+    void timerCallback() override { window.repaint(); }
+    juce::Component& window;
+};
+
 juce::File outputFile (const juce::String& name)
 {
     return juce::File (QUENDLE_TEST_OUTPUT_DIR).getChildFile (name);
@@ -182,6 +201,7 @@ TEST (EditorWindows, HoveringTheUpdateNoticeShowsItsCurrentTooltipIdleWithAnOffe
     auto& service = processor.getUpdateService();
     QuendleAudioProcessorEditor editor (processor);
     HostWindow window (editor);
+    const KeepPainting painting (window);
     pump (50);
 
     auto* notice = QuendleEditorProbe::updateNotice (editor);
@@ -220,7 +240,7 @@ TEST (EditorWindows, HoveringTheUpdateNoticeShowsItsCurrentTooltipIdleWithAnOffe
 
     for (const auto& c : cases)
     {
-        juce::Desktop::setMousePosition (away);
+        movePointerTo (away);
         {
             const std::lock_guard<std::mutex> lock (service.stateMutex);
             service.snapshot = c.snapshot;
@@ -229,7 +249,7 @@ TEST (EditorWindows, HoveringTheUpdateNoticeShowsItsCurrentTooltipIdleWithAnOffe
         ASSERT_TRUE (pumpUntil ([&] { return notice->getTooltip() == c.tooltip; })) << c.what;
         ASSERT_TRUE (pumpUntil ([&] { return ! tooltips->isVisible(); })) << c.what;
 
-        juce::Desktop::setMousePosition (overNotice);
+        movePointerTo (overNotice);
         ASSERT_TRUE (pumpUntil ([&] { return tooltips->isVisible(); })) << c.what;
 
         EXPECT_EQ (paintedText (*tooltips), c.tooltip) << c.what;
@@ -245,7 +265,7 @@ TEST (EditorWindows, HoveringTheUpdateNoticeShowsItsCurrentTooltipIdleWithAnOffe
         }
     }
 
-    juce::Desktop::setMousePosition (away);
+    movePointerTo (away);
     EXPECT_TRUE (pumpUntil ([&] { return ! tooltips->isVisible(); }));
 }
 

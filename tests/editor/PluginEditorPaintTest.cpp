@@ -1,8 +1,10 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorProbe.h"
+#include "support/EditorScenes.h"
 #include "support/ImageAssertions.h"
 #include "support/RecordingGraphicsContext.h"
+#include "support/RepaintRecorder.h"
 #include "support/SoftwareRender.h"
 #include "widgets/PanelBackground.h"
 
@@ -305,7 +307,7 @@ TEST_F (EditorPaintTest, ARepaintInsideThePanelsSkipsTheBackgroundTheyHideWithou
                 g.reduceClipRegion (region);
                 if (wholeBackgroundFirst)
                     quilm::PanelBackground::paintInto (g, editor.getLocalBounds().toFloat(), Probe::theme (editor), 7, {});
-                editor.paint (g);
+                Probe::paintFaceplate (editor, g);
                 return image;
             };
 
@@ -473,5 +475,88 @@ TEST_F (EditorPaintTest, EachCaptionEndsInsideItsBoxSoARepaintOfAButtonBesideItK
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 ASSERT_EQ (partial.getPixelAt (x, y), full.getPixelAt (x, y)) << x << ", " << y;
+    }
+}
+
+TEST_F (EditorPaintTest, WhileAudioPlaysEveryFrameTheMetersRepaintEqualsAWholeRepaint)
+{
+    // Three seconds of drum hits through the processor, the meters ticked at their pace; after each
+    // tick the window repaints what the meters asked for over the frame before, as its peer does.
+    processor.setPlayConfigDetails (2, 2, 48000.0, 400);
+    processor.prepareToPlay (48000.0, 400);
+    RepaintRecorder recorder (editor);
+    auto screen = renderComponent (editor);
+    recorder.takeRegion();
+
+    juce::AudioBuffer<float> buffer (2, 400);
+    juce::MidiBuffer midi;
+    int partial = 0;
+    for (int block = 0; block < 360; ++block)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto s = driveSample (block * 400 + i, 48000.0);
+            buffer.setSample (0, i, s);
+            buffer.setSample (1, i, 0.8f * s);
+        }
+        processor.processBlock (buffer, midi);
+        if (block % 4 != 3)
+            continue;
+
+        Probe::tickMeters (editor);
+        const auto region = recorder.repaintInto (screen);
+        if (! region.isEmpty() && ! region.containsRectangle (editor.getLocalArea (&Probe::dryMeter (editor),
+                                                                                   Probe::dryMeter (editor).getLocalBounds())))
+            ++partial;
+        ASSERT_TRUE (samePixels (screen, renderComponent (editor))) << "block " << block;
+    }
+    // The programme moves the meters on most ticks, by a few segments at a time.
+    EXPECT_GT (partial, 45) << partial << " of 90 ticks";
+    writePng (screen, juce::File (QUENDLE_TEST_OUTPUT_DIR).getChildFile ("editor-after-playing.png"));
+}
+
+TEST_F (EditorPaintTest, ItsKeptPictureGivesEveryPixelAWholeFreshPaintGivesAtEachScaleAndOverAnyRegion)
+{
+    juce::RectangleList<int> meters;
+    for (auto* meter : Probe::meters (editor))
+        meters.add (editor.getLocalArea (meter, meter->getLocalBounds()));
+    const juce::RectangleList<int> regions[] = { juce::RectangleList<int> (editor.getLocalBounds()), meters,
+                                                 juce::RectangleList<int> ({ 83, 200, 4, 10 }),
+                                                 juce::RectangleList<int> ({ 300, 0, 200, 60 }) };
+
+    for (const auto scale : { 1.0f, 1.5f, 2.0f, 3.0f })
+    {
+        const auto size = (editor.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+        const auto paint = [&] (const juce::RectangleList<int>* region)
+        {
+            juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (region == nullptr)
+            {
+                Probe::paintFaceplate (editor, g);
+            }
+            else
+            {
+                g.reduceClipRegion (*region);
+                editor.paint (g);
+            }
+            return image;
+        };
+
+        const auto whole = paint (nullptr);
+        for (const auto& region : regions)
+        {
+            SCOPED_TRACE (juce::String (scale) + " times, " + region.getBounds().toString());
+            const auto copied = paint (&region);
+            // Pixels wholly inside the region; those its edges cut at 1.5 times are partly covered.
+            for (const auto& r : region)
+            {
+                const auto device = r.toFloat() * scale;
+                for (auto y = (int) std::ceil (device.getY()); y < (int) std::floor (device.getBottom()); ++y)
+                    for (auto x = (int) std::ceil (device.getX()); x < (int) std::floor (device.getRight()); ++x)
+                        ASSERT_EQ (copied.getPixelAt (x, y), whole.getPixelAt (x, y)) << x << ", " << y;
+            }
+        }
     }
 }

@@ -115,6 +115,9 @@ struct QuendleEditorProbe
             m->timerCallback();
     }
 
+    /** What the editor draws itself, painted afresh rather than copied from its kept picture. */
+    static void paintFaceplate (Editor& e, juce::Graphics& g) { e.paintFaceplate (g); }
+
     /** One tick of the value-label timer. */
     static void refreshLabels (Editor& e) { e.timerCallback(); }
 

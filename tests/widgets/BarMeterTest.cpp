@@ -1,7 +1,11 @@
 #include "widgets/BarMeter.h"
 
+#include "support/ImageAssertions.h"
 #include "support/MouseEvents.h"
 #include "support/RecordingGraphicsContext.h"
+#include "support/RepaintRecorder.h"
+#include "support/SoftwareRender.h"
+#include "widgets/PanelBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -641,4 +645,162 @@ TEST (BarMeterBadInput, EmptyOrNegativeSizesDrawNothingAndTinyOnesStayInside)
             EXPECT_TRUE (allDrawingsSaneWithin (recordPaint (rig.meter), rig.meter.getLocalBounds().toFloat(), 4.0f))
                 << c.width << " x " << c.height;
         }
+}
+
+//==============================================================================
+namespace
+{
+/** A meter on a brushed panel, as a window shows it: the panel paints under the meter, and its
+    texture shows wherever a repaint of the meter got the panel's pixels wrong. */
+struct MeterOnPanel : juce::Component
+{
+    std::atomic<float> level { -100.0f };
+    std::atomic<float> secondary { -100.0f };
+    BarMeter meter;
+
+    void paint (juce::Graphics& g) override
+    {
+        quilm::PanelBackground::paintInto (g, getLocalBounds().toFloat(), Theme::midnight(), 3u, { 20.0f });
+    }
+};
+
+struct MeterSetup
+{
+    const char* name;
+    int mode, orientation;
+    bool continuous, raised, softWell, lamp;
+    float ledFraction, minDb, maxDb;
+    juce::Rectangle<int> bounds; // inside a 240 x 290 panel
+    bool withSecondary;
+};
+
+// The editor's meters, and the other looks each orientation can take.
+const MeterSetup kMeterSetups[] = {
+    { "gain reduction column as in the editor", 1, 0, false, true, true, false, 0.55f, 0.0f, 20.0f, { 13, 9, 9, 256 }, false },
+    { "DRY column as in the editor", 0, 0, false, true, true, true, 0.55f, -60.0f, 6.0f, { 31, 17, 9, 256 }, false },
+    { "stereo bar as in the editor", 0, 0, true, true, true, true, 0.22f, -60.0f, 0.0f, { 47, 21, 70, 233 }, false },
+    { "dark well with a secondary reading", 0, 0, false, false, false, true, 0.55f, -60.0f, 6.0f, { 130, 12, 14, 210 }, true },
+    { "continuous bar in a dark well", 0, 0, true, false, false, true, 0.3f, -60.0f, 6.0f, { 160, 30, 20, 200 }, false },
+    { "continuous gain reduction, plain raised well", 1, 0, true, true, false, false, 0.55f, 0.0f, 20.0f, { 190, 8, 11, 180 }, false },
+    { "horizontal segments with a lamp", 0, 1, false, false, false, true, 0.55f, -60.0f, 6.0f, { 7, 268, 200, 14 }, true },
+    { "horizontal continuous gain reduction", 1, 1, true, true, true, false, 0.55f, 0.0f, 20.0f, { 20, 250, 180, 10 }, false },
+};
+
+void setUp (MeterOnPanel& panel, const MeterSetup& setup)
+{
+    auto& meter = panel.meter;
+    meter.setMode (setup.mode);
+    meter.setOrientation (setup.orientation);
+    meter.setContinuous (setup.continuous);
+    meter.setRaised (setup.raised);
+    meter.setSoftWell (setup.softWell);
+    meter.setShowClipLed (setup.lamp);
+    meter.setLedAreaFraction (setup.ledFraction);
+    meter.setRange (setup.minDb, setup.maxDb);
+    meter.setTheme (Theme::midnight());
+    meter.setSource (&panel.level, setup.withSecondary ? &panel.secondary : nullptr);
+    panel.addAndMakeVisible (meter);
+    panel.setSize (240, 290);
+    meter.setBounds (setup.bounds);
+}
+
+/** Readings a programme gives a meter: rises, releases, holds, jumps over the top, and a press on the
+    meter now and then to clear its clip lamp. */
+struct Step
+{
+    float db;
+    bool press;
+};
+
+std::vector<Step> programme (float minDb, float maxDb)
+{
+    juce::Random random (17);
+    std::vector<Step> steps;
+    auto db = minDb;
+    for (int tick = 0; tick < 240; ++tick)
+    {
+        const auto roll = random.nextFloat();
+        if (roll < 0.12f)
+            db = minDb + random.nextFloat() * (maxDb - minDb + 3.0f); // a jump, sometimes past the top
+        else if (roll < 0.5f)
+            db -= random.nextFloat() * 2.0f;
+        else if (roll < 0.75f)
+            db += random.nextFloat() * 0.4f;
+        // otherwise it holds
+        db = juce::jlimit (minDb - 5.0f, maxDb + 3.0f, db);
+        steps.push_back ({ db, tick % 97 == 96 });
+    }
+    return steps;
+}
+} // namespace
+
+TEST (BarMeterFrames, EveryFrameATickRepaintsEqualsAWholeRepaint)
+{
+    for (const auto& setup : kMeterSetups)
+    {
+        SCOPED_TRACE (setup.name);
+        MeterOnPanel panel;
+        setUp (panel, setup);
+        quendle::testing::RepaintRecorder recorder (panel);
+        auto screen = quendle::testing::renderComponent (panel);
+        recorder.takeRegion();
+
+        int tick = 0;
+        for (const auto& step : programme (setup.minDb, setup.maxDb))
+        {
+            panel.level = step.db;
+            panel.secondary = step.db - 4.0f;
+            if (step.press)
+                quendle::testing::pressMouse (panel.meter, { 2.0f, 2.0f });
+            panel.meter.timerCallback();
+            recorder.repaintInto (screen);
+            ASSERT_TRUE (quendle::testing::samePixels (screen, quendle::testing::renderComponent (panel)))
+                << "tick " << tick << ", " << step.db << " dB";
+            ++tick;
+        }
+    }
+}
+
+TEST (BarMeterFrames, ATickRepaintsOnlyWhatItsReadingsChangedAndNothingWhenTheyHold)
+{
+    struct Case
+    {
+        const char* name;
+        size_t setup;
+        float fromDb, toDb;
+        int highest; // rows a tick from fromDb to toDb may repaint
+    };
+    // A 9 x 256 column has 34 segments of 7.2 rows: a tick that lights one more repaints about one.
+    // A continuous bar repaints the rows its end moved over (3.3 per dB on the 233-row stereo bar)
+    // and its rounded corners on either side.
+    const Case cases[] = {
+        { "gain reduction, one segment more", 0, 5.0f, 5.6f, 12 },
+        { "gain reduction, five segments more", 0, 5.0f, 8.0f, 40 },
+        { "DRY column, one segment more", 1, -30.0f, -28.0f, 12 },
+        { "stereo bar, one dB up", 2, -30.0f, -29.0f, 20 },
+        { "continuous gain reduction, one dB more", 5, 6.0f, 7.0f, 26 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MeterOnPanel panel;
+        setUp (panel, kMeterSetups[c.setup]);
+        quendle::testing::RepaintRecorder recorder (panel);
+
+        // A held reading: once the peak line has fallen to the bar, nothing more changes.
+        panel.level = c.fromDb;
+        for (int tick = 0; tick < 60; ++tick)
+            panel.meter.timerCallback();
+        recorder.takeRegion();
+        panel.meter.timerCallback();
+        EXPECT_TRUE (recorder.takeRegion().isEmpty());
+
+        panel.level = c.toDb;
+        panel.meter.timerCallback();
+        const auto region = recorder.takeRegion().getBounds();
+        EXPECT_FALSE (region.isEmpty());
+        EXPECT_LE (region.getHeight(), c.highest) << region.toString();
+        EXPECT_TRUE (panel.meter.getBounds().contains (region)) << region.toString();
+    }
 }
