@@ -1,27 +1,17 @@
 #include "engine/AllModels.h"
 
 #include "engine/CompressorLoop.h"
-#include "engine/KernelWidth.h"
-#include "engine/LibraryFloat.h"
 
 namespace quendle
 {
 namespace
 {
-// The C library's log and exp inline, for code built for CPUs with AVX2 and FMA: there the
-// library runs exactly these.
-struct InlineLibrary
+template <bool stereo>
+void stepAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl, const float* inL, const float* inR,
+                    const ModelOutputs& out, int numSamples) noexcept
 {
-    QUENDLE_FMA_INLINE static float log (float x) noexcept { return libraryfloat::log (x); }
-    QUENDLE_FMA_INLINE static float exp (float x) noexcept { return libraryfloat::exp (x); }
-};
-
-template <bool stereo, typename Library>
-QUENDLE_LANES_INLINE void stepAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl, const float* inL,
-                                         const float* inR, const ModelOutputs& out, int numSamples) noexcept
-{
-    FeedbackChain<stereo, MuComp, MuComp::Curve, Library> muChain (mu, mu.curve());
-    FeedbackChain<stereo, FetComp, SoftKneeCurve, Library> fetChain (fet, fet.curve());
+    FeedbackChain<stereo, MuComp, MuComp::Curve> muChain (mu, mu.curve());
+    FeedbackChain<stereo, FetComp, SoftKneeCurve> fetChain (fet, fet.curve());
     FeedForwardStretches<stereo, VcaComp::kRmsDetector, VcaComp::kRateLimited, VcaComp> vcaStretches (
         vca, inL, inR, out.vcaL, out.vcaR);
     FeedForwardStretches<stereo, ChannelComp::kRmsDetector, ChannelComp::kRateLimited, ChannelComp> chnlStretches (
@@ -37,28 +27,6 @@ QUENDLE_LANES_INLINE void stepAllModels (VcaComp& vca, MuComp& mu, FetComp& fet,
     muChain.storeIntoModel();
     fetChain.storeIntoModel();
 }
-
-template <bool stereo>
-void stepAllModelsCalling (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl, const float* inL, const float* inR,
-                           const ModelOutputs& out, int numSamples) noexcept
-{
-    stepAllModels<stereo, LibraryCalls> (vca, mu, fet, chnl, inL, inR, out, numSamples);
-}
-
-// Flattened: every call in it inlines, the library's log and exp too, which only inline into code
-// built for their CPU.
-template <bool stereo>
-__attribute__ ((target ("avx2,fma"), flatten)) void stepAllModelsInline (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl,
-                                                                const float* inL, const float* inR,
-                                                                const ModelOutputs& out, int numSamples) noexcept
-{
-    stepAllModels<stereo, InlineLibrary> (vca, mu, fet, chnl, inL, inR, out, numSamples);
-}
-
-template <bool stereo>
-constexpr kernels::PerWidth<decltype (stepAllModelsCalling<stereo>)> kStepAllModels {
-    stepAllModelsCalling<stereo>, stepAllModelsInline<stereo>, stepAllModelsInline<stereo>
-};
 } // namespace
 
 void processAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl, const float* inL, const float* inR,
@@ -72,8 +40,8 @@ void processAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl
     jassert (! vca.ballistics.dualRelease && ! chnl.ballistics.dualRelease);
     jassert (vca.ballistics.rateLimit == VcaComp::kRateLimited && chnl.ballistics.rateLimit == ChannelComp::kRateLimited);
     if (stereo)
-        kStepAllModels<true>.chosen() (vca, mu, fet, chnl, inL, inR, out, numSamples);
+        stepAllModels<true> (vca, mu, fet, chnl, inL, inR, out, numSamples);
     else
-        kStepAllModels<false>.chosen() (vca, mu, fet, chnl, inL, inR, out, numSamples);
+        stepAllModels<false> (vca, mu, fet, chnl, inL, inR, out, numSamples);
 }
 } // namespace quendle

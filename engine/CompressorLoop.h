@@ -13,27 +13,17 @@ namespace quendle
 inline constexpr float kDbPerNeper = 8.6858896380650365f;    // 20 / ln 10
 inline constexpr float kNepersPerDb = 0.11512925464970229f;  // ln 10 / 20
 
-/** The C library's float log and exp, called. */
-struct LibraryCalls
-{
-    static float log (float x) noexcept { return std::log (x); }
-    static float exp (float x) noexcept { return std::exp (x); }
-};
-
 /** The detector level relative to -18 dBFS, so the curve is centred there. 20·log10(x) is taken
-    through the natural log: equal up to float rounding and cheaper per sample. `Library` gives the
-    C library's log and exp, called (LibraryCalls) or inline (InlineLibrary, same bits). */
-template <typename Library = LibraryCalls>
+    through the natural log: equal up to float rounding and cheaper per sample. */
 inline float levelToDb (float level) noexcept
 {
-    return kDbPerNeper * Library::log (level + 1e-9f) + 18.0f;
+    return kDbPerNeper * std::log (level + 1e-9f) + 18.0f;
 }
 
 /** 10^(-g/20) through e^x, as levelToDb. */
-template <typename Library = LibraryCalls>
 inline float grToGain (float grDb) noexcept
 {
-    return Library::exp (-kNepersPerDb * grDb);
+    return std::exp (-kNepersPerDb * grDb);
 }
 
 /** The same as levelToDb and grToGain to float rounding, for a float (N = 1) or lanes of them,
@@ -111,9 +101,8 @@ inline bool buffersApart (std::initializer_list<const float*> buffers, int n) no
 /** One feedback model's chain, a sample per step: the detector hears the previous output, so every
     step waits on the one before and the whole chain runs sample by sample. `Model` provides
     driveGain, the two detectors, ballistics, scHpf, meterGrDb and feedbackL/R; `curve` maps the
-    detector level in dB to the target gain reduction with the model's slope and knee. `Library`
-    as for levelToDb. */
-template <bool stereo, typename Model, typename Curve, typename Library = LibraryCalls>
+    detector level in dB to the target gain reduction with the model's slope and knee. */
+template <bool stereo, typename Model, typename Curve>
 struct FeedbackChain
 {
     FeedbackChain (Model& model, const Curve& modelCurve) noexcept
@@ -131,8 +120,8 @@ struct FeedbackChain
         if constexpr (stereo)
             level = std::max (level, st.detectorR.process (st.hpf.processRight (feedbackR)));
 
-        st.g = std::max (st.ballistics.process (curve (levelToDb<Library> (level))), 0.0f);
-        const float gain = grToGain<Library> (st.g);
+        st.g = std::max (st.ballistics.process (curve (levelToDb (level))), 0.0f);
+        const float gain = grToGain (st.g);
 
         outL[i] = xL * gain;
         if constexpr (stereo)

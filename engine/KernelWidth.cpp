@@ -10,11 +10,10 @@ Width widestThisCpuRuns() noexcept
 {
     // A host may load the bundle before the runtime has read the CPU model: read it first.
     __builtin_cpu_init();
-    // The runtime counts a feature only where the OS also saves its registers. The wider kernels
-    // also take FMA for granted, where the C library's float functions use it.
-    if (! (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")))
-        return Width::sse2;
-    return __builtin_cpu_supports ("avx512f") ? Width::avx512 : Width::avx2;
+    // The runtime counts a feature only where the OS also saves its registers.
+    if (__builtin_cpu_supports ("avx512f"))
+        return Width::avx512;
+    return __builtin_cpu_supports ("avx2") ? Width::avx2 : Width::sse2;
 }
 
 std::atomic<Width>& choice() noexcept

@@ -5,8 +5,8 @@
 namespace quendle::kernels
 {
 /** Floats per register in the engine's vector kernels. The build targets any x86-64, where SSE2 is
-    always there; a wider kernel runs only where the CPU has its instructions (AVX2 and FMA, or
-    AVX-512 too). Every width gives the same bits. */
+    always there; a wider kernel runs only where the CPU has its instructions. Every width gives the
+    same bits. */
 enum class Width
 {
     sse2 = 4,

@@ -1,12 +1,9 @@
-// Compares the colour stage's tanh, in every kernel width, with the C library's float tanh on every
-// one of the 2^32 float bit patterns, to the bit (NaN payloads and the sign of zero included), with
-// the default floating-point mode and with denormals flushed and read as zero, as the plug-in runs.
-// Where the CPU has AVX2 and FMA, also the inline float exp and log of the feedback models' loop
-// against the library's, on every pattern.
+// Compares the colour stage's four- and eight-lane tanh with the C library's float tanh on every one
+// of the 2^32 float bit patterns, to the bit (NaN payloads and the sign of zero included), with the
+// default floating-point mode and with denormals flushed and read as zero, as the plug-in runs.
 
 #include "engine/ColorStage.h"
 #include "engine/KernelWidth.h"
-#include "engine/LibraryFloat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,42 +104,6 @@ std::uint64_t checkAll (quendle::kernels::Width width, bool flushDenormals, unsi
 }
 } // namespace
 
-// Mismatches of the inline exp (or log) on the patterns [first, last), built for its CPU.
-__attribute__ ((target ("avx2,fma"), flatten)) std::uint64_t inlineMismatches (std::uint64_t first, std::uint64_t last,
-                                                                             bool isLog)
-{
-    std::uint64_t mismatches = 0;
-    for (std::uint64_t b = first; b < last; ++b)
-    {
-        const float x = [b] { float f; const auto bits = (std::uint32_t) b; std::memcpy (&f, &bits, sizeof f); return f; }();
-        const std::uint32_t expected = bitsOf (isLog ? std::log (x) : std::exp (x));
-        const std::uint32_t actual = bitsOf (isLog ? quendle::libraryfloat::log (x) : quendle::libraryfloat::exp (x));
-        if (expected != actual && mismatches++ < 5)
-            std::printf ("  %s of %08x: library %08x, inline %08x\n", isLog ? "log" : "exp", (std::uint32_t) b, expected, actual);
-    }
-    return mismatches;
-}
-
-std::uint64_t checkInline (bool isLog, unsigned threads)
-{
-    std::vector<std::uint64_t> counts (threads);
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t)
-    {
-        const std::uint64_t last = t + 1 == threads ? kPatterns : kPatterns / threads * (t + 1);
-        workers.emplace_back ([&, t, last] { counts[t] = inlineMismatches (kPatterns / threads * t, last, isLog); });
-    }
-    for (auto& worker : workers)
-        worker.join();
-    std::uint64_t sum = 0;
-    for (auto c : counts)
-        sum += c;
-    std::printf ("inline %s: %llu inputs, %llu mismatches\n", isLog ? "log" : "exp", (unsigned long long) kPatterns,
-                 (unsigned long long) sum);
-    std::fflush (stdout);
-    return sum;
-}
-
 int main (int argc, char** argv)
 {
     const unsigned threads = argc > 1 ? (unsigned) std::max (1, std::atoi (argv[1])) : 4;
@@ -154,15 +115,6 @@ int main (int argc, char** argv)
             const quendle::kernels::ScopedWidth forced (width);
             mismatches += checkAll (width, flushDenormals, threads);
         }
-    if (quendle::kernels::cpuRuns (quendle::kernels::Width::avx2))
-    {
-        for (bool isLog : { false, true })
-            mismatches += checkInline (isLog, threads);
-    }
-    else
-    {
-        std::printf ("inline exp and log: skipped, this CPU has no AVX2 and FMA\n");
-    }
     return mismatches == 0 ? 0 : 1;
 }
 
