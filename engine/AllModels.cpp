@@ -18,11 +18,7 @@ void stepAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl, c
         chnl, inL, inR, out.chnlL, out.chnlR);
     runStretches (
         numSamples,
-        [&] (int i) noexcept
-        {
-            muChain.step (inL, inR, out.muL, out.muR, i);
-            fetChain.step (inL, inR, out.fetL, out.fetR, i);
-        },
+        [&] (int i) noexcept { stepSideBySide (muChain, fetChain, inL, inR, out.muL, out.muR, out.fetL, out.fetR, i); },
         vcaStretches, chnlStretches);
     muChain.storeIntoModel();
     fetChain.storeIntoModel();

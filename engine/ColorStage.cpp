@@ -127,14 +127,15 @@ QUENDLE_LANES_INLINE void shapeLanes (float* data, size_t numSamples, float driv
     });
 }
 
-template <typename Floats>
+// TanhFloats: the tanh's lanes, where they differ from the cheaper curves'.
+template <typename Floats, typename TanhFloats = Floats>
 QUENDLE_LANES_INLINE void shapeBuffer (float* data, size_t numSamples, float driveGain,
                                                          float outputGain, int shapeIndex) noexcept
 {
     switch (shapeIndex)
     {
         case 1: shapeLanes<Curve::asymmetric, Floats> (data, numSamples, driveGain, outputGain); break;
-        case 2: shapeLanes<Curve::tanh, Floats> (data, numSamples, driveGain, outputGain); break;
+        case 2: shapeLanes<Curve::tanh, TanhFloats> (data, numSamples, driveGain, outputGain); break;
         default: shapeLanes<Curve::odd, Floats> (data, numSamples, driveGain, outputGain); break;
     }
 }
@@ -153,7 +154,8 @@ __attribute__ ((target ("avx2"))) void shapeBufferAvx2 (float* data, size_t numS
 __attribute__ ((target ("avx512f"))) void shapeBufferAvx512 (float* data, size_t numSamples, float driveGain,
                                                             float outputGain, int shapeIndex) noexcept
 {
-    shapeBuffer<lanes::FloatLanes<16>> (data, numSamples, driveGain, outputGain, shapeIndex);
+    // The tanh in half the width: its two divisions take more than twice as long in 16 lanes as in 8.
+    shapeBuffer<lanes::FloatLanes<16>, lanes::FloatLanes<8>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
 void shapeBufferInActiveWidth (float* data, size_t numSamples, float driveGain, float outputGain, int shapeIndex) noexcept

@@ -113,16 +113,31 @@ struct FeedbackChain
     /** Sample i; in mono inR is not read and outR not written. */
     void step (const float* inL, const float* inR, float* outL, float* outR, int i) noexcept
     {
+        stepGainReduction (levelDb (detectedLevel()));
+        output (inL, inR, outL, outR, i, gain());
+    }
+
+    /** The detector level of the previous output: the first stage of step. */
+    float detectedLevel() noexcept
+    {
+        const float level = st.detectorL.process (st.hpf.processLeft (feedbackL));
+        if constexpr (stereo)
+            return std::max (level, st.detectorR.process (st.hpf.processRight (feedbackR)));
+        return level;
+    }
+
+    static float levelDb (float level) noexcept { return levelToDb (level); }
+
+    /** The gain reduction for a level in dB: the stage of step between the log and the exp. */
+    void stepGainReduction (float levelDb) noexcept { st.g = std::max (st.ballistics.process (curve (levelDb)), 0.0f); }
+
+    float gain() const noexcept { return grToGain (st.g); }
+
+    /** The last stage of step: sample i at the gain. */
+    void output (const float* inL, const float* inR, float* outL, float* outR, int i, float gain) noexcept
+    {
         const float xL = inL[i] * st.driveGain;
         const float xR = stereo ? inR[i] * st.driveGain : xL;
-
-        float level = st.detectorL.process (st.hpf.processLeft (feedbackL));
-        if constexpr (stereo)
-            level = std::max (level, st.detectorR.process (st.hpf.processRight (feedbackR)));
-
-        st.g = std::max (st.ballistics.process (curve (levelToDb (level))), 0.0f);
-        const float gain = grToGain (st.g);
-
         outL[i] = xL * gain;
         if constexpr (stereo)
             outR[i] = xR * gain;
@@ -153,6 +168,26 @@ void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL,
     chain.storeIntoModel();
 }
 
+/** Sample i of two chains (FeedbackChain), a stage of one beside the same stage of the other. Each
+    chain waits on itself at every stage; in this order the processor finds work of both among the
+    instructions it holds, where a whole step of one after the other would fill its queue with one
+    chain's waiting steps. */
+template <typename ChainA, typename ChainB>
+QUENDLE_LANES_INLINE void stepSideBySide (ChainA& a, ChainB& b, const float* inL, const float* inR, float* aL, float* aR, float* bL,
+                     float* bR, int i) noexcept
+{
+    const float levelA = a.detectedLevel();
+    const float levelB = b.detectedLevel();
+    const float dbA = a.levelDb (levelA);
+    const float dbB = b.levelDb (levelB);
+    a.stepGainReduction (dbA);
+    b.stepGainReduction (dbB);
+    const float gainA = a.gain();
+    const float gainB = b.gain();
+    a.output (inL, inR, aL, aR, i, gainA);
+    b.output (inL, inR, bL, bR, i, gainB);
+}
+
 /** Two feedback models on the same input in one loop. Their chains do not depend on each other, so
     the processor runs a step of one while the other waits on its own; each model's arithmetic is
     exactly that of its own loop. No output may share its buffer with the input or another output. */
@@ -166,10 +201,7 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
     FeedbackChain<stereo, ModelA, CurveA> chainA (a, curveA);
     FeedbackChain<stereo, ModelB, CurveB> chainB (b, curveB);
     for (int i = 0; i < numSamples; ++i)
-    {
-        chainA.step (inL, inR, aL, aR, i);
-        chainB.step (inL, inR, bL, bR, i);
-    }
+        stepSideBySide (chainA, chainB, inL, inR, aL, aR, bL, bR, i);
     chainA.storeIntoModel();
     chainB.storeIntoModel();
 }
