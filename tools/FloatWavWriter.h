@@ -37,8 +37,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FloatWavWriter)
 };
-
-/** Writes a whole buffer as a 32-bit float WAV through a replacement file. */
-bool writeFloatWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
-                        std::string& error);
 } // namespace quendle::tools
