@@ -16,8 +16,8 @@ template <typename ReadInput, typename Process, typename WriteOutput>
 bool renderAligned (juce::int64 numFrames, int latency, juce::AudioBuffer<float>& scratch, ReadInput&& readInput,
                     Process&& process, WriteOutput&& writeOutput)
 {
-    const auto total = numFrames + juce::jmax (0, latency);
-    auto framesToDrop = total - numFrames;
+    auto framesToDrop = (juce::int64) juce::jmax (0, latency);
+    const auto total = numFrames + framesToDrop;
 
     for (juce::int64 start = 0; start < total;)
     {

@@ -41,18 +41,4 @@ bool FloatWavWriter::finish()
     healthy = file.writeAt (0, header.data(), header.size()) && file.commit();
     return healthy;
 }
-
-bool writeFloatWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
-                        std::string& error)
-{
-    auto replacement = ReplacementFile::create (file.getFullPathName().toStdString(), error);
-    if (replacement == nullptr)
-        return false;
-
-    FloatWavWriter writer (*replacement, buffer.getNumChannels(), sampleRate);
-    if (writer.write (buffer, 0, buffer.getNumSamples()) && writer.finish())
-        return true;
-    error = writer.error();
-    return false;
-}
 } // namespace quendle::tools

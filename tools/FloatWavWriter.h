@@ -19,14 +19,13 @@ public:
     /** Writes a provisional header; check error() before writing samples. */
     FloatWavWriter (ReplacementFile& file, int numChannels, double sampleRate);
 
-    /** Appends numFrames frames from the start of the buffer's first numChannels channels. */
+    /** Appends numFrames frames from startFrame on of the buffer's first numChannels channels. */
     bool write (const juce::AudioBuffer<float>& buffer, int startFrame, int numFrames);
 
     /** Writes the final header and moves the file into place. */
     bool finish();
 
     const std::string& error() const { return file.error(); }
-    std::uint64_t framesWritten() const { return numFramesWritten; }
 
 private:
     ReplacementFile& file;
@@ -38,8 +37,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FloatWavWriter)
 };
-
-/** Writes a whole buffer as a 32-bit float WAV through a replacement file. */
-bool writeFloatWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
-                        std::string& error);
 } // namespace quendle::tools

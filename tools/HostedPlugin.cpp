@@ -31,7 +31,6 @@ bool isSwitchWord (const juce::String& text)
 {
     return juce::StringArray { "on", "off", "true", "false", "yes", "no" }.contains (text.trim(), true);
 }
-
 } // namespace
 
 juce::File bundleForModule (const juce::File& moduleBinary)
@@ -131,7 +130,7 @@ void pumpMessages (int milliseconds)
 bool parseStrictNumber (const juce::String& text, double& value)
 {
     const auto utf8 = text.toStdString();
-    if (utf8.empty() || ! text.containsOnly ("0123456789.-+eE") || ! text.containsAnyOf ("0123456789"))
+    if (! text.containsOnly ("0123456789.-+eE") || ! text.containsAnyOf ("0123456789"))
         return false;
 
     char* end = nullptr;

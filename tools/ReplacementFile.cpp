@@ -174,17 +174,9 @@ ReplacementFile::~ReplacementFile()
 
 bool ReplacementFile::write (const void* data, std::size_t numBytes)
 {
-    auto* bytes = static_cast<const char*> (data);
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, bytes, numBytes);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return fail ("cannot write");
-        bytes += written;
-        numBytes -= (std::size_t) written;
-    }
+    if (! writeAt (appendOffset, data, numBytes))
+        return false;
+    appendOffset += numBytes;
     return true;
 }
 

@@ -18,6 +18,7 @@ public:
 
     ~ReplacementFile();
 
+    /** Appends after what earlier calls of write put down; writeAt leaves that place alone. */
     bool write (const void* data, std::size_t numBytes);
     bool writeAt (std::uint64_t offset, const void* data, std::size_t numBytes);
 
@@ -40,6 +41,7 @@ private:
 
     std::string targetPath, temporaryPath, lastError;
     int fd = -1;
+    std::uint64_t appendOffset = 0;
     bool committed = false;
 };
 } // namespace quendle::tools

@@ -25,6 +25,10 @@ inline bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, d
 inline bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
     std::string error;
-    return writeFloatWavFile (file, buffer, sampleRate, error);
+    auto replacement = ReplacementFile::create (file.getFullPathName().toStdString(), error);
+    if (replacement == nullptr)
+        return false;
+    FloatWavWriter writer (*replacement, buffer.getNumChannels(), sampleRate);
+    return writer.write (buffer, 0, buffer.getNumSamples()) && writer.finish();
 }
 } // namespace quendle::tools

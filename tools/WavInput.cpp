@@ -54,7 +54,6 @@ bool readFormat (ChunkReader& chunks, juce::int64 body, juce::uint32 size, WavLa
     layout.numChannels = u16At (fmt + 2);
     layout.sampleRate = u32At (fmt + 4);
     layout.bitsPerSample = u16At (fmt + 14);
-    layout.isFloat = tag == kFloat;
     return true;
 }
 } // namespace

@@ -12,7 +12,6 @@ struct WavLayout
     int numChannels = 0;
     double sampleRate = 0.0;
     int bitsPerSample = 0;
-    bool isFloat = false;
     juce::int64 dataStart = 0;
     juce::int64 claimedFrames = 0;   // what the header promises
     juce::int64 availableFrames = 0; // what the file holds: never more than claimed
@@ -34,8 +33,6 @@ public:
 
     /** Reads the next numFrames frames (at most what remains) into the buffer's first channels. */
     bool readNext (juce::AudioBuffer<float>& buffer, int numFrames);
-
-    juce::int64 framesRead() const { return position; }
 
 private:
     WavInput (const WavLayout& layout, std::unique_ptr<juce::AudioFormatReader> reader);

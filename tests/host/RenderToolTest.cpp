@@ -84,17 +84,6 @@ std::string caseName (const ::testing::TestParamInfo<Case>& caseInfo)
     return caseInfo.param.name;
 }
 
-struct RefusedDestination;
-struct FileDestination;
-struct InputCase;
-struct CommandLine;
-struct AlignedCase;
-void PrintTo (const RefusedDestination& c, std::ostream* os);
-void PrintTo (const FileDestination& c, std::ostream* os);
-void PrintTo (const InputCase& c, std::ostream* os);
-void PrintTo (const CommandLine& c, std::ostream* os);
-void PrintTo (const AlignedCase& c, std::ostream* os);
-
 //==============================================================================
 // What stands at --out and is not a file the tool may replace: left exactly as it was.
 struct RefusedDestination
