@@ -33,6 +33,12 @@ float smoothingStep (float smoothed, float reading) noexcept
     return static_cast<float> (smoothed + (static_cast<double> (reading) - smoothed) * kSecondarySmoothing);
 }
 
+/** The glow a lit segment in a dark well spreads past its edges. */
+juce::Rectangle<float> bloomAround (juce::Rectangle<float> segment, bool vertical)
+{
+    return vertical ? segment.expanded (kBloomAcross, kBloomAlong) : segment.expanded (kBloomAlong, kBloomAcross);
+}
+
 } // namespace
 
 BarMeter::BarMeter() = default;
@@ -359,9 +365,7 @@ juce::Rectangle<int> BarMeter::changedArea (const ShownReadings& before, const S
 
 juce::Rectangle<float> BarMeter::segmentBounds (juce::Rectangle<float> segment, bool vertical) const
 {
-    if (raised)
-        return segment;
-    return vertical ? segment.expanded (kBloomAcross, kBloomAlong) : segment.expanded (kBloomAlong, kBloomAcross);
+    return raised ? segment : bloomAround (segment, vertical);
 }
 
 juce::Rectangle<float> BarMeter::litSpan (juce::Rectangle<float> content, bool vertical, float from, float to) const
@@ -574,7 +578,7 @@ void BarMeter::paintSegmented (juce::Graphics& g, juce::Rectangle<float> area, b
         g.fillRoundedRectangle (segment, kSegmentCorner);
 
         g.setColour (colour.withAlpha (0.28f));
-        g.fillRoundedRectangle (vertical ? segment.expanded (1.4f, 1.0f) : segment.expanded (1.0f, 1.4f), 2.0f);
+        g.fillRoundedRectangle (bloomAround (segment, vertical), 2.0f);
 
         const auto across = vertical ? segment.getWidth() : segment.getHeight();
         const auto along = vertical ? segment.getHeight() : segment.getWidth();
