@@ -19,7 +19,6 @@ constexpr float kMinimumSegments = 8.0f;
 constexpr float kSegmentCorner = 1.0f;
 constexpr float kContinuousCorner = 1.5f;
 constexpr float kBloomAcross = 1.4f, kBloomAlong = 1.0f; // how far a lit segment's bloom reaches past it
-constexpr float kGlowDiameter = 8.0f;                    // a lit lamp's widest disc, in radii
 const juce::Colour kDarkWell { 0xff07090c };
 const juce::Colour kLampHousing { 0xff1a0c0a };
 
@@ -351,9 +350,7 @@ juce::Rectangle<int> BarMeter::changedArea (const ShownReadings& before, const S
                 add (peakLineRect (content, vertical, peak));
 
     if (before.clipLit != after.clipLit)
-        add (areas.lamp.getUnion (juce::Rectangle<float> (kGlowDiameter * areas.lampRadius,
-                                                           kGlowDiameter * areas.lampRadius)
-                                      .withCentre (areas.lampCentre)));
+        add (areas.lamp.getUnion (detail::ledGlowBounds (areas.lampCentre, areas.lampRadius)));
 
     // The renderer clamps a shape that runs past the right edge of the clip's bounding box to that
     // edge, which changes the last column; on the meter's own right edge it does so in every paint.
