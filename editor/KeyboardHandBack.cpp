@@ -102,8 +102,9 @@ void KeyboardHandBack::noteHostsKeyboard()
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto focused = windowWithKeyboard (display);
-    // PointerRoot (1) and None (0) name no window to return to.
-    if (focused > PointerRoot && ! isWithin (display, focused, ours))
+    // PointerRoot (1) and None (0) name no window to return to. The window already noted needs no walk
+    // up the tree, one server round trip a level, on every move of the pointer.
+    if (focused > PointerRoot && focused != hostWindow && ! isWithin (display, focused, ours))
         hostWindow = focused;
 #endif
 }

@@ -19,7 +19,6 @@ constexpr float kMinimumSegments = 8.0f;
 constexpr float kSegmentCorner = 1.0f;
 constexpr float kContinuousCorner = 1.5f;
 constexpr float kBloomAcross = 1.4f, kBloomAlong = 1.0f; // how far a lit segment's bloom reaches past it
-constexpr float kGlowDiameter = 8.0f;                    // a lit lamp's widest disc, in radii
 const juce::Colour kDarkWell { 0xff07090c };
 const juce::Colour kLampHousing { 0xff1a0c0a };
 
@@ -31,6 +30,12 @@ float smoothingStep (float smoothed, float reading) noexcept
     if (std::isfinite (step))
         return smoothed + step;
     return static_cast<float> (smoothed + (static_cast<double> (reading) - smoothed) * kSecondarySmoothing);
+}
+
+/** The glow a lit segment in a dark well spreads past its edges. */
+juce::Rectangle<float> bloomAround (juce::Rectangle<float> segment, bool vertical)
+{
+    return vertical ? segment.expanded (kBloomAcross, kBloomAlong) : segment.expanded (kBloomAlong, kBloomAcross);
 }
 
 } // namespace
@@ -345,9 +350,7 @@ juce::Rectangle<int> BarMeter::changedArea (const ShownReadings& before, const S
                 add (peakLineRect (content, vertical, peak));
 
     if (before.clipLit != after.clipLit)
-        add (areas.lamp.getUnion (juce::Rectangle<float> (kGlowDiameter * areas.lampRadius,
-                                                           kGlowDiameter * areas.lampRadius)
-                                      .withCentre (areas.lampCentre)));
+        add (areas.lamp.getUnion (detail::ledGlowBounds (areas.lampCentre, areas.lampRadius)));
 
     // The renderer clamps a shape that runs past the right edge of the clip's bounding box to that
     // edge, which changes the last column; on the meter's own right edge it does so in every paint.
@@ -359,9 +362,7 @@ juce::Rectangle<int> BarMeter::changedArea (const ShownReadings& before, const S
 
 juce::Rectangle<float> BarMeter::segmentBounds (juce::Rectangle<float> segment, bool vertical) const
 {
-    if (raised)
-        return segment;
-    return vertical ? segment.expanded (kBloomAcross, kBloomAlong) : segment.expanded (kBloomAlong, kBloomAcross);
+    return raised ? segment : bloomAround (segment, vertical);
 }
 
 juce::Rectangle<float> BarMeter::litSpan (juce::Rectangle<float> content, bool vertical, float from, float to) const
@@ -574,7 +575,7 @@ void BarMeter::paintSegmented (juce::Graphics& g, juce::Rectangle<float> area, b
         g.fillRoundedRectangle (segment, kSegmentCorner);
 
         g.setColour (colour.withAlpha (0.28f));
-        g.fillRoundedRectangle (vertical ? segment.expanded (1.4f, 1.0f) : segment.expanded (1.0f, 1.4f), 2.0f);
+        g.fillRoundedRectangle (bloomAround (segment, vertical), 2.0f);
 
         const auto across = vertical ? segment.getWidth() : segment.getHeight();
         const auto along = vertical ? segment.getHeight() : segment.getWidth();

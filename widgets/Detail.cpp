@@ -47,6 +47,8 @@ struct Ring
 // from a light above.
 constexpr Ring kRings[] { { 0.0f, 0.0f, 0.28f, 1.6f }, { 0.8f, 0.4f, 0.13f, 1.2f }, { 1.6f, 0.8f, 0.06f, 0.8f } };
 static_assert (std::size (kRings) == std::extent_v<decltype (InnerShadowShapes::rings)>);
+
+constexpr float kWidestGlowDisc = 8.0f; // a lit lamp's widest disc, in radii
 } // namespace
 
 void brushedLinear (juce::Graphics& g, juce::Rectangle<float> bounds, bool vertical, unsigned seed, float intensity)
@@ -145,7 +147,7 @@ void ledGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::
     {
         float diameter, alpha; // diameter in radii
     };
-    constexpr Disc kDiscs[] { { 8.0f, 0.04f }, { 5.6f, 0.09f }, { 3.6f, 0.2f }, { 2.0f, 0.5f } };
+    constexpr Disc kDiscs[] { { kWidestGlowDisc, 0.04f }, { 5.6f, 0.09f }, { 3.6f, 0.2f }, { 2.0f, 0.5f } };
 
     for (const auto& disc : kDiscs)
     {
@@ -158,6 +160,11 @@ void ledGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::
     const auto highlightCentre = centre - juce::Point<float> (0.15f * radius, 0.15f * radius);
     g.setColour (juce::Colours::white.withAlpha (0.55f * intensity));
     g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (highlightCentre));
+}
+
+juce::Rectangle<float> ledGlowBounds (juce::Point<float> centre, float radius)
+{
+    return juce::Rectangle<float> (kWidestGlowDisc * radius, kWidestGlowDisc * radius).withCentre (centre);
 }
 
 void fresnelRim (juce::Graphics& g, juce::Rectangle<float> bounds, float strength)

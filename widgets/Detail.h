@@ -38,6 +38,9 @@ void innerShadow (juce::Graphics& g, const InnerShadowShapes& shapes, float stre
 /** A lit lamp: four discs of falling size and rising alpha, then a small white highlight. */
 void ledGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float intensity);
 
+/** The area ledGlow paints: its widest disc. */
+juce::Rectangle<float> ledGlowBounds (juce::Point<float> centre, float radius);
+
 /** Rim light up the upper left of a circular body. */
 void fresnelRim (juce::Graphics& g, juce::Rectangle<float> bounds, float strength);
 

@@ -20,7 +20,6 @@ inline bool xdotool (const juce::StringArray& arguments)
     const auto output = tool.readAllProcessOutput();
     if (tool.getExitCode() == 0)
         return true;
-    DBG ("xdotool " << arguments.joinIntoString (" ") << ": " << output);
     std::fprintf (stderr, "xdotool %s failed: %s\n", arguments.joinIntoString (" ").toRawUTF8(), output.toRawUTF8());
     return false;
 }
