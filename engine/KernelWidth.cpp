@@ -32,7 +32,7 @@ bool cpuRuns (Width width) noexcept
 std::vector<Width> widthsThisCpuRuns()
 {
     std::vector<Width> widths;
-    for (auto width : { Width::sse2, Width::avx2, Width::avx512 })
+    for (auto width : kAllWidths)
         if (cpuRuns (width))
             widths.push_back (width);
     return widths;
