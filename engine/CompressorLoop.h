@@ -225,6 +225,8 @@ public:
     FeedForwardStretches (Model& model, const float* inputL, const float* inputR, float* outputL, float* outputR) noexcept
         : m (model), st (model), curve (model.curve()), inL (inputL), inR (inputR), outL (outputL), outR (outputR)
     {
+        jassert (model.detectorL.mode == (rms ? 1 : 0) && model.detectorR.mode == model.detectorL.mode);
+        jassert (model.ballistics.rateLimit == limited && ! model.ballistics.dualRelease);
     }
 
     /** Detects the first n samples (the first stretch) and takes their targets. */
@@ -323,8 +325,6 @@ template <bool rms, bool limited, typename Model>
 void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
                      bool stereo) noexcept
 {
-    jassert (m.detectorL.mode == (rms ? 1 : 0) && m.detectorR.mode == m.detectorL.mode);
-    jassert (m.ballistics.rateLimit == limited && ! m.ballistics.dualRelease);
     if (numSamples <= 0)
         return;
     const auto nothingElse = [] (int) noexcept {};
