@@ -206,6 +206,9 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
     chainB.storeIntoModel();
 }
 
+/** Samples in a stretch of FeedForwardStretches: what its buffers hold and what runStretches steps by. */
+inline constexpr int kFeedForwardStretch = 64;
+
 /** The feed-forward models in passes over a short stretch: only the side-chain filters, the RMS
     state and the ballistics depend on the previous sample, so the detector level, the logarithm and
     curve, and the exponential run in vector passes of their own (feedforward::) instead of
@@ -220,8 +223,6 @@ template <bool stereo, bool rms, bool limited, typename Model>
 class FeedForwardStretches
 {
 public:
-    static constexpr int kStretch = 64;
-
     FeedForwardStretches (Model& model, const float* inputL, const float* inputR, float* outputL, float* outputR) noexcept
         : m (model), st (model), curve (model.curve()), inL (inputL), inR (inputR), outL (outputL), outR (outputR)
     {
@@ -243,7 +244,7 @@ public:
     /** Input sample `index`, in the stretch ahead, through the filters and detectors. */
     void detect (int index) noexcept
     {
-        const int i = index % kStretch;
+        const int i = index % kFeedForwardStretch;
         stateL[i] = st.detectorL.template step<rms> (st.hpf.processLeft (inL[index] * st.driveGain));
         if constexpr (stereo)
             stateR[i] = st.detectorR.template step<rms> (st.hpf.processRight (inR[index] * st.driveGain));
@@ -284,8 +285,8 @@ private:
     float* outL;
     float* outR;
     // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
-    float stateL[kStretch] {}, stateR[kStretch] {};
-    float work[2][kStretch] {};
+    float stateL[kFeedForwardStretch] {}, stateR[kFeedForwardStretch] {};
+    float work[2][kFeedForwardStretch] {};
     int current = 0;
 };
 
@@ -294,8 +295,7 @@ private:
 template <typename Alongside, typename... Stretches>
 void runStretches (int numSamples, Alongside&& alongside, Stretches&... models) noexcept
 {
-    constexpr int stretch = 64;
-    static_assert (((Stretches::kStretch == stretch) && ...));
+    constexpr int stretch = kFeedForwardStretch;
     (models.begin (std::min (stretch, numSamples)), ...);
     for (int start = 0; start < numSamples; start += stretch)
     {
