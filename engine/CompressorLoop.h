@@ -113,7 +113,7 @@ struct FeedbackChain
     /** Sample i; in mono inR is not read and outR not written. */
     void step (const float* inL, const float* inR, float* outL, float* outR, int i) noexcept
     {
-        stepGainReduction (levelDb (detectedLevel()));
+        stepGainReduction (levelToDb (detectedLevel()));
         output (inL, inR, outL, outR, i, gain());
     }
 
@@ -125,8 +125,6 @@ struct FeedbackChain
             return std::max (level, st.detectorR.process (st.hpf.processRight (feedbackR)));
         return level;
     }
-
-    static float levelDb (float level) noexcept { return levelToDb (level); }
 
     /** The gain reduction for a level in dB: the stage of step between the log and the exp. */
     void stepGainReduction (float levelDb) noexcept { st.g = std::max (st.ballistics.process (curve (levelDb)), 0.0f); }
@@ -178,8 +176,8 @@ QUENDLE_LANES_INLINE void stepSideBySide (ChainA& a, ChainB& b, const float* inL
 {
     const float levelA = a.detectedLevel();
     const float levelB = b.detectedLevel();
-    const float dbA = a.levelDb (levelA);
-    const float dbB = b.levelDb (levelB);
+    const float dbA = levelToDb (levelA);
+    const float dbB = levelToDb (levelB);
     a.stepGainReduction (dbA);
     b.stepGainReduction (dbB);
     const float gainA = a.gain();
