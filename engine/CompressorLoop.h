@@ -171,8 +171,8 @@ void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL,
     instructions it holds, where a whole step of one after the other would fill its queue with one
     chain's waiting steps. */
 template <typename ChainA, typename ChainB>
-QUENDLE_LANES_INLINE void stepSideBySide (ChainA& a, ChainB& b, const float* inL, const float* inR, float* aL, float* aR, float* bL,
-                     float* bR, int i) noexcept
+QUENDLE_LANES_INLINE void stepSideBySide (ChainA& a, ChainB& b, const float* inL, const float* inR, float* aL, float* aR,
+                                          float* bL, float* bR, int i) noexcept
 {
     const float levelA = a.detectedLevel();
     const float levelB = b.detectedLevel();
