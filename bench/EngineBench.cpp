@@ -13,8 +13,7 @@ namespace
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlock = 512;
 
-constexpr quendle::kernels::Width kWidths[] = { quendle::kernels::Width::sse2, quendle::kernels::Width::avx2,
-                                                quendle::kernels::Width::avx512 };
+constexpr auto& kWidths = quendle::kernels::kAllWidths;
 
 // Whether the kernel width a benchmark forced is running; skips the benchmark where the CPU lacks it.
 bool widthRuns (benchmark::State& state, const quendle::kernels::ScopedWidth& forced)

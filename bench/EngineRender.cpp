@@ -27,8 +27,7 @@
 
 namespace
 {
-constexpr quendle::kernels::Width kWidths[] = { quendle::kernels::Width::sse2, quendle::kernels::Width::avx2,
-                                                quendle::kernels::Width::avx512 };
+constexpr auto& kWidths = quendle::kernels::kAllWidths;
 constexpr double kRates[] = { 44100.0, 48000.0, 96000.0 };
 constexpr double kSecondsPerRender = 30.0;
 constexpr double kSecondsPerSetting = 0.2;

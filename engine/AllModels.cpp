@@ -33,8 +33,6 @@ void processAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl
     jassert (buffersApart ({ inL, out.vcaL, out.muL, out.fetL, out.chnlL }, numSamples));
     jassert (! stereo || buffersApart ({ inR, out.vcaR, out.muR, out.fetR, out.chnlR, out.vcaL, out.muL, out.fetL, out.chnlL },
                                        numSamples));
-    jassert (! vca.ballistics.dualRelease && ! chnl.ballistics.dualRelease);
-    jassert (vca.ballistics.rateLimit == VcaComp::kRateLimited && chnl.ballistics.rateLimit == ChannelComp::kRateLimited);
     if (stereo)
         stepAllModels<true> (vca, mu, fet, chnl, inL, inR, out, numSamples);
     else

@@ -5,7 +5,6 @@
 #include "engine/FastMath.h"
 #include "engine/KernelWidth.h"
 
-
 namespace quendle
 {
 ColorParams defaultColorParams (int branch) noexcept
@@ -129,8 +128,8 @@ QUENDLE_LANES_INLINE void shapeLanes (float* data, size_t numSamples, float driv
 
 // TanhFloats: the tanh's lanes, where they differ from the cheaper curves'.
 template <typename Floats, typename TanhFloats = Floats>
-QUENDLE_LANES_INLINE void shapeBuffer (float* data, size_t numSamples, float driveGain,
-                                                         float outputGain, int shapeIndex) noexcept
+QUENDLE_LANES_INLINE void shapeBuffer (float* data, size_t numSamples, float driveGain, float outputGain,
+                                       int shapeIndex) noexcept
 {
     switch (shapeIndex)
     {

@@ -113,7 +113,7 @@ struct FeedbackChain
     /** Sample i; in mono inR is not read and outR not written. */
     void step (const float* inL, const float* inR, float* outL, float* outR, int i) noexcept
     {
-        stepGainReduction (levelDb (detectedLevel()));
+        stepGainReduction (levelToDb (detectedLevel()));
         output (inL, inR, outL, outR, i, gain());
     }
 
@@ -125,8 +125,6 @@ struct FeedbackChain
             return std::max (level, st.detectorR.process (st.hpf.processRight (feedbackR)));
         return level;
     }
-
-    static float levelDb (float level) noexcept { return levelToDb (level); }
 
     /** The gain reduction for a level in dB: the stage of step between the log and the exp. */
     void stepGainReduction (float levelDb) noexcept { st.g = std::max (st.ballistics.process (curve (levelDb)), 0.0f); }
@@ -173,13 +171,13 @@ void runFeedbackLoop (Model& m, const float* inL, const float* inR, float* outL,
     instructions it holds, where a whole step of one after the other would fill its queue with one
     chain's waiting steps. */
 template <typename ChainA, typename ChainB>
-QUENDLE_LANES_INLINE void stepSideBySide (ChainA& a, ChainB& b, const float* inL, const float* inR, float* aL, float* aR, float* bL,
-                     float* bR, int i) noexcept
+QUENDLE_LANES_INLINE void stepSideBySide (ChainA& a, ChainB& b, const float* inL, const float* inR, float* aL, float* aR,
+                                          float* bL, float* bR, int i) noexcept
 {
     const float levelA = a.detectedLevel();
     const float levelB = b.detectedLevel();
-    const float dbA = a.levelDb (levelA);
-    const float dbB = b.levelDb (levelB);
+    const float dbA = levelToDb (levelA);
+    const float dbB = levelToDb (levelB);
     a.stepGainReduction (dbA);
     b.stepGainReduction (dbB);
     const float gainA = a.gain();
@@ -206,6 +204,9 @@ void runFeedbackPair (ModelA& a, const CurveA& curveA, ModelB& b, const CurveB& 
     chainB.storeIntoModel();
 }
 
+/** Samples in a stretch of FeedForwardStretches: what its buffers hold and what runStretches steps by. */
+inline constexpr int kFeedForwardStretch = 64;
+
 /** The feed-forward models in passes over a short stretch: only the side-chain filters, the RMS
     state and the ballistics depend on the previous sample, so the detector level, the logarithm and
     curve, and the exponential run in vector passes of their own (feedforward::) instead of
@@ -220,11 +221,11 @@ template <bool stereo, bool rms, bool limited, typename Model>
 class FeedForwardStretches
 {
 public:
-    static constexpr int kStretch = 64;
-
     FeedForwardStretches (Model& model, const float* inputL, const float* inputR, float* outputL, float* outputR) noexcept
         : m (model), st (model), curve (model.curve()), inL (inputL), inR (inputR), outL (outputL), outR (outputR)
     {
+        jassert (model.detectorL.mode == (rms ? 1 : 0) && model.detectorR.mode == model.detectorL.mode);
+        jassert (model.ballistics.rateLimit == limited && ! model.ballistics.dualRelease);
     }
 
     /** Detects the first n samples (the first stretch) and takes their targets. */
@@ -241,7 +242,7 @@ public:
     /** Input sample `index`, in the stretch ahead, through the filters and detectors. */
     void detect (int index) noexcept
     {
-        const int i = index % kStretch;
+        const int i = index % kFeedForwardStretch;
         stateL[i] = st.detectorL.template step<rms> (st.hpf.processLeft (inL[index] * st.driveGain));
         if constexpr (stereo)
             stateR[i] = st.detectorR.template step<rms> (st.hpf.processRight (inR[index] * st.driveGain));
@@ -282,8 +283,8 @@ private:
     float* outL;
     float* outR;
     // Detector states of the stretch ahead; level, target, gain reduction and gain of the two.
-    float stateL[kStretch] {}, stateR[kStretch] {};
-    float work[2][kStretch] {};
+    float stateL[kFeedForwardStretch] {}, stateR[kFeedForwardStretch] {};
+    float work[2][kFeedForwardStretch] {};
     int current = 0;
 };
 
@@ -292,8 +293,7 @@ private:
 template <typename Alongside, typename... Stretches>
 void runStretches (int numSamples, Alongside&& alongside, Stretches&... models) noexcept
 {
-    constexpr int stretch = 64;
-    static_assert (((Stretches::kStretch == stretch) && ...));
+    constexpr int stretch = kFeedForwardStretch;
     (models.begin (std::min (stretch, numSamples)), ...);
     for (int start = 0; start < numSamples; start += stretch)
     {
@@ -323,8 +323,6 @@ template <bool rms, bool limited, typename Model>
 void runFeedForward (Model& m, const float* inL, const float* inR, float* outL, float* outR, int numSamples,
                      bool stereo) noexcept
 {
-    jassert (m.detectorL.mode == (rms ? 1 : 0) && m.detectorR.mode == m.detectorL.mode);
-    jassert (m.ballistics.rateLimit == limited && ! m.ballistics.dualRelease);
     if (numSamples <= 0)
         return;
     const auto nothingElse = [] (int) noexcept {};

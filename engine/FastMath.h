@@ -172,8 +172,8 @@ inline double exponential (double x) noexcept { return exp2Of32nds (x * k32Log2e
 template <typename Floats>
 QUENDLE_LANES_INLINE void tanhOf (Floats& lanesInOut) noexcept
 {
-    using Ints = decltype (Floats {} < Floats {});
-    using UInts = typename lanes::LanesOf<std::uint32_t, lanes::laneCount<Floats>>::type;
+    using Ints = lanes::IntLanes<lanes::laneCount<Floats>>;
+    using UInts = lanes::UIntLanes<lanes::laneCount<Floats>>;
     const Floats x = lanesInOut;
 
     Ints bits;

@@ -3,7 +3,6 @@
 #include "engine/CompressorLoop.h"
 #include "engine/KernelWidth.h"
 
-
 namespace quendle::feedforward
 {
 namespace

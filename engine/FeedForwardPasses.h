@@ -4,8 +4,8 @@ namespace quendle::feedforward
 {
 /** The passes of the feed-forward models in which samples do not depend on one another, over a
     buffer at a time, in the kernel width chosen for the process (kernels::activeWidth).
-    Each gives, sample for sample, the bits of the per-sample functions it stands for: both kernels
-    do the same arithmetic in the same order, without fused multiply-adds. Each reads and writes
+    Each gives, sample for sample, the bits of the per-sample functions it stands for: every width
+    does the same arithmetic in the same order, without fused multiply-adds. Each reads and writes
     exactly its n samples. */
 
 /** level[i] = the detectors' LevelDetector::levelOf of stateL[i] (and of stateR[i], the louder of

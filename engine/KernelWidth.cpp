@@ -16,23 +16,25 @@ Width widestThisCpuRuns() noexcept
     return __builtin_cpu_supports ("avx2") ? Width::avx2 : Width::sse2;
 }
 
+Width widest() noexcept
+{
+    static const Width width = widestThisCpuRuns();
+    return width;
+}
+
 std::atomic<Width>& choice() noexcept
 {
-    static std::atomic<Width> width { widestThisCpuRuns() };
+    static std::atomic<Width> width { widest() };
     return width;
 }
 } // namespace
 
-bool cpuRuns (Width width) noexcept
-{
-    static const Width widest = widestThisCpuRuns();
-    return static_cast<int> (width) <= static_cast<int> (widest);
-}
+bool cpuRuns (Width width) noexcept { return static_cast<int> (width) <= static_cast<int> (widest()); }
 
 std::vector<Width> widthsThisCpuRuns()
 {
     std::vector<Width> widths;
-    for (auto width : { Width::sse2, Width::avx2, Width::avx512 })
+    for (auto width : kAllWidths)
         if (cpuRuns (width))
             widths.push_back (width);
     return widths;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iterator>
 #include <vector>
 
 namespace quendle::kernels
@@ -14,8 +15,11 @@ enum class Width
     avx512 = 16
 };
 
+/** Every width the build has kernels for, narrowest first. */
+inline constexpr Width kAllWidths[] = { Width::sse2, Width::avx2, Width::avx512 };
+
 /** The widest width the build has kernels for: what buffers that vectors overrun must allow for. */
-inline constexpr Width kWidest = Width::avx512;
+inline constexpr Width kWidest = kAllWidths[std::size (kAllWidths) - 1];
 inline constexpr int kWidestFloats = static_cast<int> (kWidest);
 
 /** Whether this CPU runs kernels of that width. */

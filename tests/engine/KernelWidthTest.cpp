@@ -31,7 +31,7 @@ TEST (KernelWidth, TheChoiceIsTheWidestTheCpuRunsUntilForcedAndAScopeRestoresIt)
 
 TEST (KernelWidth, AWidthTheCpuDoesNotRunIsRefusedAndChangesNothing)
 {
-    for (auto width : { Width::sse2, Width::avx2, Width::avx512 })
+    for (auto width : kernels::kAllWidths)
     {
         SCOPED_TRACE (kernels::nameOf (width));
         const auto before = kernels::activeWidth();
