@@ -361,7 +361,7 @@ std::unique_ptr<quendle::tools::InProcessProcessor> makeMeterProcessor (juce::Au
 void printGainReduction (const quendle::tools::InProcessProcessor& meters)
 {
     const char* names[] = { "VCA", "MU", "FET", "CHNL" };
-    std::cout << "gain reduction (dB, in process): last block";
+    std::cout << "gain reduction (dB, in process): at the end";
     for (size_t b = 0; b < 4; ++b)
         std::cout << "  " << names[b] << " " << juce::String (meters.lastGrDb()[b], 2);
     std::cout << "\n                                 largest   ";

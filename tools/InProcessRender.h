@@ -35,7 +35,7 @@ public:
     /** Processes a copy of the first n frames of a mono or stereo input, for the meters only. */
     void processCopy (const juce::AudioBuffer<float>& input, int n);
 
-    const std::array<float, 4>& lastGrDb() const { return lastDb; } // after the last block
+    const std::array<float, 4>& lastGrDb() const { return lastDb; } // what the meters read after the last block
     const std::array<float, 4>& maxGrDb() const { return maxDb; }   // the largest each meter showed
 
 private:
