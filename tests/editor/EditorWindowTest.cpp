@@ -18,12 +18,12 @@ void pump (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-/** Moves the pointer as a user's hand would. The framework only queues the request; reading the
-    position back sends it to the X server, which an idle editor's repaints no longer happen to do. */
+/** Moves the pointer as a user's hand would, from another X client. Warping it from this process and
+    reading it back would pull the motion into this client's queue unseen, where it can wait for the
+    next event from the server. */
 void movePointerTo (juce::Point<int> screenPosition)
 {
-    juce::Desktop::setMousePosition (screenPosition);
-    juce::ModifierKeys::getCurrentModifiersRealtime();
+    EXPECT_TRUE (quendle::testing::moveMouseTo (screenPosition));
 }
 
 /** Repaints a window 30 times a second, as one whose meters move does. The framework reads the X
