@@ -56,21 +56,23 @@ constexpr double logSliceStart (int slice)
     return m < 1.0 ? 0.5 + 0.5 * m : m;
 }
 
-struct LogSlice
-{
-    double invC, logC;
-};
+constexpr double logSliceInvC (int slice) { return 2.0 / (logSliceStart (slice) + logSliceStart (slice + 1)); }
 
-constexpr std::array<LogSlice, kLogSlices> makeLogSlices()
+constexpr std::array<double, kLogSlices> makeLogInvCTable()
 {
-    std::array<LogSlice, kLogSlices> slices {};
+    std::array<double, kLogSlices> table {};
     for (int i = 0; i < kLogSlices; ++i)
-    {
-        const double invC = 2.0 / (logSliceStart (i) + logSliceStart (i + 1));
-        // log(z) = log(z * invC) - log(invC) holds exactly for the rounded invC.
-        slices[(size_t) i] = { invC, -seriesLog (invC) };
-    }
-    return slices;
+        table[(size_t) i] = logSliceInvC (i);
+    return table;
+}
+
+// log(z) = log(z * invC) - log(invC) holds exactly for the rounded invC.
+constexpr std::array<double, kLogSlices> makeLogCTable()
+{
+    std::array<double, kLogSlices> table {};
+    for (int i = 0; i < kLogSlices; ++i)
+        table[(size_t) i] = -seriesLog (logSliceInvC (i));
+    return table;
 }
 
 constexpr std::array<double, 32> makeExp2Table()
@@ -81,8 +83,33 @@ constexpr std::array<double, 32> makeExp2Table()
     return table;
 }
 
-inline constexpr auto kLogSlicesTable = makeLogSlices();
+inline constexpr auto kLogInvCTable = makeLogInvCTable();
+inline constexpr auto kLogCTable = makeLogCTable();
 inline constexpr auto kExp2Table = makeExp2Table(); // 2^(j/32)
+
+/** table[index] in each lane, index below the table's size. Eight lanes, the width that has a
+    two-register permute, take the table from registers instead of a load per lane. */
+template <int N, size_t size>
+QUENDLE_LANES_INLINE void lookUp (const std::array<double, size>& table, const lanes::UInt64Lanes<N>& index,
+                                  lanes::DoubleLanes<N>& out) noexcept
+{
+    if constexpr (N == 8 && (size == 16 || size == 32))
+    {
+        lanes::DoubleLanes<8> part[size / 8];
+        std::memcpy (part, table.data(), sizeof part);
+        out = __builtin_shuffle (part[0], part[1], index);
+        if constexpr (size == 32)
+        {
+            const lanes::DoubleLanes<8> upper = __builtin_shuffle (part[2], part[3], index);
+            out = (index & 16) != 0 ? upper : out;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < N; ++j)
+            out[j] = table[index[j]];
+    }
+}
 
 } // namespace detail
 
@@ -104,13 +131,11 @@ QUENDLE_LANES_INLINE void naturalLogOf (const lanes::FloatLanes<N>& x, lanes::Do
     lanes::convert (reduced, z);
     lanes::convert (exponent, exponentAsDouble);
 
+    lanes::UInt64Lanes<N> sliceIndex;
+    lanes::convert (slice, sliceIndex);
     lanes::DoubleLanes<N> invC, logC;
-    for (int j = 0; j < N; ++j)
-    {
-        const auto& s = kLogSlicesTable[slice[j]];
-        invC[j] = s.invC;
-        logC[j] = s.logC;
-    }
+    lookUp<N> (kLogInvCTable, sliceIndex, invC);
+    lookUp<N> (kLogCTable, sliceIndex, logC);
 
     const lanes::DoubleLanes<N> r = z * invC - 1.0; // |r| < 0.032
     // ln(1 + r) to the sixth power of r, in Estrin's order to keep the chain short.
@@ -137,11 +162,11 @@ QUENDLE_LANES_INLINE void exp2Of32ndsOf (const lanes::DoubleLanes<N>& scaled, la
     lanes::bitCast (shifted, bits);
 
     // 2^(whole / 32) from the table and the exponent; 2^(f / 32) from its series to the fourth power.
-    lanes::UInt64Lanes<N> powerBits;
-    for (int j = 0; j < N; ++j)
-        powerBits[j] = __builtin_bit_cast (std::uint64_t, kExp2Table[bits[j] % 32]);
-    powerBits += (bits >> 5) << 52;
     lanes::DoubleLanes<N> power;
+    lookUp<N> (kExp2Table, lanes::UInt64Lanes<N> (bits % 32), power);
+    lanes::UInt64Lanes<N> powerBits;
+    lanes::bitCast (power, powerBits);
+    powerBits += (bits >> 5) << 52;
     lanes::bitCast (powerBits, power);
 
     constexpr double a = kLn2 / 32.0;
