@@ -144,14 +144,14 @@ void shapeBufferSse2 (float* data, size_t numSamples, float driveGain, float out
     shapeBuffer<lanes::FloatLanes<4>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
-__attribute__ ((target ("avx2"))) void shapeBufferAvx2 (float* data, size_t numSamples, float driveGain,
-                                                       float outputGain, int shapeIndex) noexcept
+QUENDLE_KERNEL_AVX2 void shapeBufferAvx2 (float* data, size_t numSamples, float driveGain,
+                                          float outputGain, int shapeIndex) noexcept
 {
     shapeBuffer<lanes::FloatLanes<8>> (data, numSamples, driveGain, outputGain, shapeIndex);
 }
 
-__attribute__ ((target ("avx512f"))) void shapeBufferAvx512 (float* data, size_t numSamples, float driveGain,
-                                                            float outputGain, int shapeIndex) noexcept
+QUENDLE_KERNEL_AVX512 void shapeBufferAvx512 (float* data, size_t numSamples, float driveGain,
+                                              float outputGain, int shapeIndex) noexcept
 {
     // The tanh in half the width: its two divisions take more than twice as long in 16 lanes as in 8.
     shapeBuffer<lanes::FloatLanes<16>, lanes::FloatLanes<8>> (data, numSamples, driveGain, outputGain, shapeIndex);

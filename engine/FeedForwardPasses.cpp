@@ -102,28 +102,28 @@ void levelsToTargetsSse2 (float* data, int n, float slope, float kneeDb) noexcep
 
 void reductionsToGainsSse2 (float* data, int n) noexcept { reductionsToGainsLanes<2> (data, n); }
 
-__attribute__ ((target ("avx2"))) void levelsOfStatesAvx2 (const float* stateL, const float* stateR, float* level,
-                                                          int n, bool rms, bool stereo) noexcept
+QUENDLE_KERNEL_AVX2 void levelsOfStatesAvx2 (const float* stateL, const float* stateR, float* level,
+                                             int n, bool rms, bool stereo) noexcept
 {
     levelsOfStatesLanes<8> (stateL, stateR, level, n, rms, stereo);
 }
 
-__attribute__ ((target ("avx2"))) void levelsToTargetsAvx2 (float* data, int n, float slope, float kneeDb) noexcept
+QUENDLE_KERNEL_AVX2 void levelsToTargetsAvx2 (float* data, int n, float slope, float kneeDb) noexcept
 {
     levelsToTargetsLanes<4> (data, n, slope, kneeDb);
 }
 
-__attribute__ ((target ("avx2"))) void reductionsToGainsAvx2 (float* data, int n) noexcept
+QUENDLE_KERNEL_AVX2 void reductionsToGainsAvx2 (float* data, int n) noexcept
 {
     reductionsToGainsLanes<4> (data, n);
 }
 
-__attribute__ ((target ("avx512f"))) void levelsToTargetsAvx512 (float* data, int n, float slope, float kneeDb) noexcept
+QUENDLE_KERNEL_AVX512 void levelsToTargetsAvx512 (float* data, int n, float slope, float kneeDb) noexcept
 {
     levelsToTargetsLanes<8> (data, n, slope, kneeDb);
 }
 
-__attribute__ ((target ("avx512f"))) void reductionsToGainsAvx512 (float* data, int n) noexcept
+QUENDLE_KERNEL_AVX512 void reductionsToGainsAvx512 (float* data, int n) noexcept
 {
     reductionsToGainsLanes<8> (data, n);
 }

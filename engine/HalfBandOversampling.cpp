@@ -104,14 +104,14 @@ void convolveSse2 (const int* lagA, const int* lagB, const float* coef, size_t t
     convolveVectors<lanes::FloatLanes<4>> (lagA, lagB, coef, terms, h, n, out);
 }
 
-__attribute__ ((target ("avx2"))) void convolveAvx2 (const int* lagA, const int* lagB, const float* coef,
-                                                    size_t terms, const float* h, int n, float* out) noexcept
+QUENDLE_KERNEL_AVX2 void convolveAvx2 (const int* lagA, const int* lagB, const float* coef,
+                                       size_t terms, const float* h, int n, float* out) noexcept
 {
     convolveVectors<lanes::FloatLanes<8>> (lagA, lagB, coef, terms, h, n, out);
 }
 
-__attribute__ ((target ("avx512f"))) void convolveAvx512 (const int* lagA, const int* lagB, const float* coef,
-                                                         size_t terms, const float* h, int n, float* out) noexcept
+QUENDLE_KERNEL_AVX512 void convolveAvx512 (const int* lagA, const int* lagB, const float* coef,
+                                           size_t terms, const float* h, int n, float* out) noexcept
 {
     convolveVectors<lanes::FloatLanes<16>> (lagA, lagB, coef, terms, h, n, out);
 }

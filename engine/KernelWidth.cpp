@@ -11,7 +11,7 @@ Width widestThisCpuRuns() noexcept
     // A host may load the bundle before the runtime has read the CPU model: read it first.
     __builtin_cpu_init();
     // The runtime counts a feature only where the OS also saves its registers.
-    if (__builtin_cpu_supports ("avx512f"))
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
         return Width::avx512;
     return __builtin_cpu_supports ("avx2") ? Width::avx2 : Width::sse2;
 }

@@ -15,6 +15,12 @@ enum class Width
     avx512 = 16
 };
 
+/** What a kernel of each wider width is built for; the CPU check asks for each of these features.
+    AVX-512 kernels work mostly in 8 lanes (the double-precision steps, the tanh) and need the
+    256-bit forms' compares into mask registers, which is what avx512vl adds. */
+#define QUENDLE_KERNEL_AVX2 __attribute__ ((target ("avx2")))
+#define QUENDLE_KERNEL_AVX512 __attribute__ ((target ("avx512f,avx512vl")))
+
 /** Every width the build has kernels for, narrowest first. */
 inline constexpr Width kAllWidths[] = { Width::sse2, Width::avx2, Width::avx512 };
 
