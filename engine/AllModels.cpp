@@ -16,10 +16,11 @@ void stepAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl, c
         vca, inL, inR, out.vcaL, out.vcaR);
     FeedForwardStretches<stereo, ChannelComp::kRmsDetector, ChannelComp::kRateLimited, ChannelComp> chnlStretches (
         chnl, inL, inR, out.chnlL, out.chnlR);
+    FeedForwardPair<stereo, decltype (vcaStretches), decltype (chnlStretches)> pair (vcaStretches, chnlStretches);
     runStretches (
         numSamples,
         [&] (int i) noexcept { stepSideBySide (muChain, fetChain, inL, inR, out.muL, out.muR, out.fetL, out.fetR, i); },
-        vcaStretches, chnlStretches);
+        pair);
     muChain.storeIntoModel();
     fetChain.storeIntoModel();
 }

@@ -221,6 +221,8 @@ template <bool stereo, bool rms, bool limited, typename Model>
 class FeedForwardStretches
 {
 public:
+    static constexpr bool kRms = rms;
+
     FeedForwardStretches (Model& model, const float* inputL, const float* inputR, float* outputL, float* outputR) noexcept
         : m (model), st (model), curve (model.curve()), inL (inputL), inR (inputR), outL (outputL), outR (outputR)
     {
@@ -269,6 +271,9 @@ public:
     void storeIntoModel() const noexcept { st.storeInto (m); }
 
 private:
+    template <bool, typename, typename>
+    friend class FeedForwardPair;
+
     void targetsOfStates (float* targets, int n) noexcept
     {
         feedforward::levelsOfStates (stateL, stateR, targets, n, rms, stereo);
@@ -286,6 +291,107 @@ private:
     float stateL[kFeedForwardStretch] {}, stateR[kFeedForwardStretch] {};
     float work[2][kFeedForwardStretch] {};
     int current = 0;
+};
+
+/** Two feed-forward models' stretches (FeedForwardStretches) on the same input, whose side-chain
+    filters and detectors step in the four lanes of one vector: left and right of the first model,
+    then of the second. Each lane does exactly the arithmetic of that model's own detect; the vector
+    does it in a quarter of the instructions, which leaves room in the shared loop for the feedback
+    models' chains. Runs in runStretches as one model. */
+template <bool stereo, typename StretchesA, typename StretchesB>
+class FeedForwardPair
+{
+public:
+    FeedForwardPair (StretchesA& first, StretchesB& second) noexcept : a (first), b (second)
+    {
+        const auto lanesOf = [this] (auto member)
+        { return Lanes { member (a.st, false), member (a.st, true), member (b.st, false), member (b.st, true) }; };
+        drive = lanesOf ([] (const auto& st, bool) { return st.driveGain; });
+        coef1 = lanesOf ([] (const auto& st, bool right) { return right ? st.hpf.coefR1 : st.hpf.coefL1; });
+        coef2 = lanesOf ([] (const auto& st, bool right) { return right ? st.hpf.coefR2 : st.hpf.coefL2; });
+        state1 = lanesOf ([] (const auto& st, bool right) { return right ? st.hpf.stateR1 : st.hpf.stateL1; });
+        state2 = lanesOf ([] (const auto& st, bool right) { return right ? st.hpf.stateR2 : st.hpf.stateL2; });
+        meanSquare = lanesOf ([] (const auto& st, bool right) { return (right ? st.detectorR : st.detectorL).meanSquare; });
+        rmsCoef = lanesOf ([] (const auto& st, bool right) { return (right ? st.detectorR : st.detectorL).coef; });
+        filtered = Mask { -a.st.hpf.enabled, -a.st.hpf.enabled, -b.st.hpf.enabled, -b.st.hpf.enabled };
+        rms = Mask { -StretchesA::kRms, -StretchesA::kRms, -StretchesB::kRms, -StretchesB::kRms };
+    }
+
+    void begin (int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            detect (i);
+        a.targetsOfStates (a.work[0], n);
+        b.targetsOfStates (b.work[0], n);
+    }
+
+    void stepBallistics (int i) noexcept
+    {
+        a.stepBallistics (i);
+        b.stepBallistics (i);
+    }
+
+    /** FeedForwardStretches::detect of both models. In mono the right lanes follow the left input
+        and are never stored. */
+    void detect (int index) noexcept
+    {
+        const float left = a.inL[index];
+        const float right = stereo ? a.inR[index] : left;
+        const Lanes d = Lanes { left, right, left, right } * drive;
+        state1 = state1 + (d - state1) * coef1;
+        const Lanes h1 = d - state1;
+        state2 = state2 + (h1 - state2) * coef2;
+        const Lanes h2 = h1 - state2;
+        const Lanes v = filtered ? h2 : d;
+        const Lanes stepped = meanSquare + (v * v - meanSquare) * rmsCoef;
+        meanSquare = rms ? stepped : meanSquare;
+        const Lanes state = rms ? stepped : v;
+        const int i = index % kFeedForwardStretch;
+        a.stateL[i] = state[0];
+        b.stateL[i] = state[2];
+        if constexpr (stereo)
+        {
+            a.stateR[i] = state[1];
+            b.stateR[i] = state[3];
+        }
+    }
+
+    void endStretch (int start, int n, int ahead) noexcept
+    {
+        a.endStretch (start, n, ahead);
+        b.endStretch (start, n, ahead);
+    }
+
+    void storeIntoModel() noexcept
+    {
+        storeLanes (a.st, 0);
+        storeLanes (b.st, 2);
+        a.storeIntoModel();
+        b.storeIntoModel();
+    }
+
+private:
+    using Lanes = lanes::FloatLanes<4>;
+    using Mask = lanes::IntLanes<4>;
+
+    template <typename State>
+    void storeLanes (State& st, int left) const noexcept
+    {
+        st.hpf.stateL1 = state1[left];
+        st.hpf.stateL2 = state2[left];
+        st.detectorL.meanSquare = meanSquare[left];
+        if constexpr (stereo)
+        {
+            st.hpf.stateR1 = state1[left + 1];
+            st.hpf.stateR2 = state2[left + 1];
+            st.detectorR.meanSquare = meanSquare[left + 1];
+        }
+    }
+
+    StretchesA& a;
+    StretchesB& b;
+    Lanes drive, coef1, coef2, state1, state2, meanSquare, rmsCoef;
+    Mask filtered, rms;
 };
 
 /** Runs numSamples through the stretches of each of `models` (FeedForwardStretches), calling
