@@ -19,7 +19,9 @@ void stepAllModels (VcaComp& vca, MuComp& mu, FetComp& fet, ChannelComp& chnl, c
     FeedForwardPair<stereo, decltype (vcaStretches), decltype (chnlStretches)> pair (vcaStretches, chnlStretches);
     runStretches (
         numSamples,
-        [&] (int i) noexcept { stepSideBySide (muChain, fetChain, inL, inR, out.muL, out.muR, out.fetL, out.fetR, i); },
+        // The FET's stage before the MU's at each step: measured faster this way round. The MU's is the
+        // longer chain, so the loop runs at its pace.
+        [&] (int i) noexcept { stepSideBySide (fetChain, muChain, inL, inR, out.fetL, out.fetR, out.muL, out.muR, i); },
         pair);
     muChain.storeIntoModel();
     fetChain.storeIntoModel();
