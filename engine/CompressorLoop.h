@@ -304,6 +304,7 @@ class FeedForwardPair
 public:
     FeedForwardPair (StretchesA& first, StretchesB& second) noexcept : a (first), b (second)
     {
+        jassert (a.inL == b.inL && (! stereo || a.inR == b.inR));
         const auto lanesOf = [this] (auto member)
         { return Lanes { member (a.st, false), member (a.st, true), member (b.st, false), member (b.st, true) }; };
         drive = lanesOf ([] (const auto& st, bool) { return st.driveGain; });
@@ -338,12 +339,8 @@ public:
         const float left = a.inL[index];
         const float right = stereo ? a.inR[index] : left;
         const Lanes d = Lanes { left, right, left, right } * drive;
-        state1 = state1 + (d - state1) * coef1;
-        const Lanes h1 = d - state1;
-        state2 = state2 + (h1 - state2) * coef2;
-        const Lanes h2 = h1 - state2;
-        const Lanes v = filtered ? h2 : d;
-        const Lanes stepped = meanSquare + (v * v - meanSquare) * rmsCoef;
+        const Lanes v = ScHpf::run (d, coef1, state1, coef2, state2, filtered);
+        const Lanes stepped = LevelDetector::nextMeanSquare (v, meanSquare, rmsCoef);
         meanSquare = rms ? stepped : meanSquare;
         const Lanes state = rms ? stepped : v;
         const int i = index % kFeedForwardStretch;

@@ -63,10 +63,17 @@ struct LevelDetector
     {
         if constexpr (rms)
         {
-            meanSquare += (v * v - meanSquare) * coef;
+            meanSquare = nextMeanSquare (v, meanSquare, coef);
             return meanSquare;
         }
         return v;
+    }
+
+    /** The RMS state after v, for a float or lanes of them. */
+    template <typename T>
+    static QUENDLE_LANES_INLINE T nextMeanSquare (const T& v, const T& meanSquare, const T& coef) noexcept
+    {
+        return meanSquare + (v * v - meanSquare) * coef;
     }
 
     float levelOf (float stepped) const noexcept
@@ -132,20 +139,22 @@ struct ScHpf
     void prepare (double newSampleRate) noexcept;
     void clear() noexcept { stateL1 = stateL2 = stateR1 = stateR2 = 0.0f; }
 
-    float processLeft (float d) noexcept { return run (d, coefL1, stateL1, coefL2, stateL2); }
-    float processRight (float d) noexcept { return run (d, coefR1, stateR1, coefR2, stateR2); }
+    float processLeft (float d) noexcept { return run (d, coefL1, stateL1, coefL2, stateL2, enabled); }
+    float processRight (float d) noexcept { return run (d, coefR1, stateR1, coefR2, stateR2, enabled); }
+
+    /** Both stages on d, for a float or lanes of them; `on` is a bool or a mask of lanes. The states
+        follow the signal even while disabled, so enabling later starts from a settled filter. */
+    template <typename T, typename Switch>
+    static QUENDLE_LANES_INLINE T run (const T& d, const T& c1, T& s1, const T& c2, T& s2, const Switch& on) noexcept
+    {
+        s1 = s1 + (d - s1) * c1;
+        const T h1 = d - s1;
+        s2 = s2 + (h1 - s2) * c2;
+        const T h2 = h1 - s2;
+        return on ? h2 : d;
+    }
 
 private:
     void updateCoefs() noexcept;
-
-    // The states follow the signal even while disabled, so enabling later starts from a settled filter.
-    float run (float d, float c1, float& s1, float c2, float& s2) const noexcept
-    {
-        s1 = s1 + (d - s1) * c1;
-        const float h1 = d - s1;
-        s2 = s2 + (h1 - s2) * c2;
-        const float h2 = h1 - s2;
-        return enabled ? h2 : d;
-    }
 };
 } // namespace quendle

@@ -87,30 +87,6 @@ inline constexpr auto kLogInvCTable = makeLogInvCTable();
 inline constexpr auto kLogCTable = makeLogCTable();
 inline constexpr auto kExp2Table = makeExp2Table(); // 2^(j/32)
 
-/** table[index] in each lane, index below the table's size. Eight lanes, the width that has a
-    two-register permute, take the table from registers instead of a load per lane. */
-template <int N, size_t size>
-QUENDLE_LANES_INLINE void lookUp (const std::array<double, size>& table, const lanes::UInt64Lanes<N>& index,
-                                  lanes::DoubleLanes<N>& out) noexcept
-{
-    if constexpr (N == 8 && (size == 16 || size == 32))
-    {
-        lanes::DoubleLanes<8> part[size / 8];
-        std::memcpy (part, table.data(), sizeof part);
-        out = __builtin_shuffle (part[0], part[1], index);
-        if constexpr (size == 32)
-        {
-            const lanes::DoubleLanes<8> upper = __builtin_shuffle (part[2], part[3], index);
-            out = (index & 16) != 0 ? upper : out;
-        }
-    }
-    else
-    {
-        for (int j = 0; j < N; ++j)
-            out[j] = table[index[j]];
-    }
-}
-
 } // namespace detail
 
 /** ln of each lane, for positive finite floats, in double. */
@@ -134,8 +110,8 @@ QUENDLE_LANES_INLINE void naturalLogOf (const lanes::FloatLanes<N>& x, lanes::Do
     lanes::UInt64Lanes<N> sliceIndex;
     lanes::convert (slice, sliceIndex);
     lanes::DoubleLanes<N> invC, logC;
-    lookUp<N> (kLogInvCTable, sliceIndex, invC);
-    lookUp<N> (kLogCTable, sliceIndex, logC);
+    lanes::lookUp<N> (kLogInvCTable, sliceIndex, invC);
+    lanes::lookUp<N> (kLogCTable, sliceIndex, logC);
 
     const lanes::DoubleLanes<N> r = z * invC - 1.0; // |r| < 0.032
     // ln(1 + r) to the sixth power of r, in Estrin's order to keep the chain short.
@@ -163,7 +139,7 @@ QUENDLE_LANES_INLINE void exp2Of32ndsOf (const lanes::DoubleLanes<N>& scaled, la
 
     // 2^(whole / 32) from the table and the exponent; 2^(f / 32) from its series to the fourth power.
     lanes::DoubleLanes<N> power;
-    lookUp<N> (kExp2Table, lanes::UInt64Lanes<N> (bits % 32), power);
+    lanes::lookUp<N> (kExp2Table, lanes::UInt64Lanes<N> (bits % 32), power);
     lanes::UInt64Lanes<N> powerBits;
     lanes::bitCast (power, powerBits);
     powerBits += (bits >> 5) << 52;

@@ -2,6 +2,7 @@
 
 #include "engine/FloatRules.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,30 @@ QUENDLE_LANES_INLINE void convert (const From& from, To& to) noexcept
 {
     to = __builtin_convertvector (from, To);
 }
+/** table[index] in each lane, index below the table's size. Eight lanes, the width that has a
+    two-register permute, take the table from registers instead of a load per lane. */
+template <int N, size_t size>
+QUENDLE_LANES_INLINE void lookUp (const std::array<double, size>& table, const UInt64Lanes<N>& index,
+                                  DoubleLanes<N>& out) noexcept
+{
+    if constexpr (N == 8 && (size == 16 || size == 32))
+    {
+        DoubleLanes<8> part[size / 8];
+        std::memcpy (part, table.data(), sizeof part);
+        out = __builtin_shuffle (part[0], part[1], index);
+        if constexpr (size == 32)
+        {
+            const DoubleLanes<8> upper = __builtin_shuffle (part[2], part[3], index);
+            out = (index & 16) != 0 ? upper : out;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < N; ++j)
+            out[j] = table[index[j]];
+    }
+}
+
 /** The scalar form of a lane function laneFn (in, out): x alone in one-lane vectors, which compile
     to plain scalar code. */
 template <auto laneFn, typename Out, typename In>
